@@ -1,0 +1,50 @@
+# tolp: build, test, demo, check and benchmark. Every target installs what
+# it needs first, so each works on a fresh Debian machine.
+
+RLIB      := $(CURDIR)/.Rlib
+BUILD     := $(CURDIR)/build
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+R_ENV     := R_LIBS=$(RLIB) R_LIBS_USER=$(RLIB) MAKEFLAGS=-j$(JOBS)
+RSCRIPT   := $(R_ENV) Rscript
+
+.PHONY: deps install demo test test-cpp test-r check bench docs clean
+
+deps:
+	@bash tools/install-deps.sh
+
+$(RLIB):
+	mkdir -p $(RLIB)
+
+install: deps $(RLIB)
+	mkdir -p $(BUILD)
+	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) . > $(BUILD)/install.log 2>&1 \
+	  || { cat $(BUILD)/install.log; exit 1; }
+
+demo: install
+	$(RSCRIPT) tools/demo.R
+
+test: install
+	@bash tools/run-tests.sh
+
+test-cpp: deps
+	cmake -S tests/cpp -B $(BUILD)/cpp -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD)/cpp -j$(JOBS)
+	cd $(BUILD)/cpp && ctest --output-on-failure -j$(JOBS)
+
+test-r: install
+	$(RSCRIPT) tests/run-tests.R
+
+docs: deps
+	$(RSCRIPT) -e "roxygen2::roxygenise(load_code = roxygen2::load_source)"
+
+check: deps $(RLIB)
+	rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check
+	cd $(BUILD)/check && $(R_ENV) R CMD build $(CURDIR) && \
+	  $(R_ENV) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual tolp_*.tar.gz
+
+bench: install
+	bash tools/install-deps.sh --bench
+	$(RSCRIPT) bench/run.R
+
+clean:
+	rm -rf $(BUILD) $(BUILD)/install.log src/*/*.o src/*.o src/*.so

@@ -1,0 +1,46 @@
+# Argument checks shared by the exported functions. Each stops with a
+# message that names the argument, before any file is touched.
+
+check_paths <- function(x, arg, min_length = 1L) {
+  if (!is.character(x) || length(x) < min_length || anyNA(x) || any(!nzchar(x))) {
+    stop(sprintf("`%s` must be a character vector of %d or more non-empty paths",
+                 arg, min_length), call. = FALSE)
+  }
+  invisible(x)
+}
+
+check_same_length <- function(input, output, output_arg = "output") {
+  if (length(input) != length(output)) {
+    stop(sprintf("`%s` must have one element per input (%d), not %d",
+                 output_arg, length(input), length(output)), call. = FALSE)
+  }
+}
+
+check_number <- function(x, arg, min = -Inf, max = Inf, integer = FALSE) {
+  ok <- is.numeric(x) && length(x) == 1L && !is.na(x) && x >= min && x <= max &&
+    (!integer || x == trunc(x))
+  if (!ok) {
+    what <- if (integer) "a whole number" else "a number"
+    range <- if (is.finite(min) && is.finite(max)) sprintf(" between %s and %s", min, max)
+             else if (is.finite(min)) sprintf(" >= %s", min) else ""
+    stop(sprintf("`%s` must be %s%s", arg, what, range), call. = FALSE)
+  }
+  invisible(x)
+}
+
+check_threads <- function(threads) {
+  check_number(threads, "threads", min = 1, integer = TRUE)
+  as.integer(threads)
+}
+
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    stop(sprintf("`%s` must be TRUE or FALSE", arg), call. = FALSE)
+  }
+  invisible(x)
+}
+
+# Default thread count: the "tolp.threads" option, else 1.
+default_threads <- function() {
+  getOption("tolp.threads", 1L)
+}

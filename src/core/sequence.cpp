@@ -1,0 +1,41 @@
+#include "core/sequence.h"
+
+#include <array>
+#include <cstring>
+
+namespace tolp {
+
+namespace {
+
+std::array<char, 256> complement_table() {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
+  table['A'] = 'T';
+  table['C'] = 'G';
+  table['G'] = 'C';
+  table['T'] = 'A';
+  table['a'] = 't';
+  table['c'] = 'g';
+  table['g'] = 'c';
+  table['t'] = 'a';
+  return table;
+}
+
+}  // namespace
+
+std::string reverse_complement(const std::string& seq) {
+  static const std::array<char, 256> table = complement_table();
+  std::string out;
+  out.reserve(seq.size());
+  for (auto it = seq.rbegin(); it != seq.rend(); ++it)
+    out.push_back(table[static_cast<unsigned char>(*it)]);
+  return out;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+  if (suffix.empty()) return true;
+  if (s.size() < suffix.size()) return false;
+  return std::memcmp(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+}  // namespace tolp

@@ -1,0 +1,38 @@
+#include "engine/blocks.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tolp_internal {
+
+void BlockPtrVec::insert(std::shared_ptr<Block> block, size_t slot) {
+  if (slot >= blocks.size()) throw std::out_of_range("BlockPtrVec::insert slot out of range");
+  if (blocks[slot]) throw std::runtime_error("Internal error: duplicate Block for this reader/index");
+  blocks[slot] = std::move(block);
+  ++count;
+}
+
+std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64_t block_number,
+                                                     const tolp::TolpRunConfig& config,
+                                                     const Kernel& kernel) {
+  auto processed = std::make_shared<ProcessedBlock>();
+  processed->block_index = block_number;
+  size_t shortest = SIZE_MAX;
+  for (const auto& block : joined.blocks) shortest = std::min(shortest, block->reads.size());
+  const uint64_t start = block_number * config.blocksize;
+  for (size_t j = 0; j < shortest; ++j) {
+    const uint64_t index = start + j;
+    if (past_max_reads(index, config.max_reads)) break;
+    std::vector<tolp::Read> batch;
+    batch.reserve(joined.blocks.size());
+    for (const auto& block : joined.blocks) batch.push_back(std::move(block->reads[j]));
+    auto pairs = kernel(std::move(batch), index);
+    for (auto& pair : pairs) {
+      if (pair.first.empty()) continue;
+      processed->outputs[pair.first].push_back(std::move(pair.second));
+    }
+  }
+  return processed;
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,31 @@
+// The run entry shared by every operation. The engine itself knows nothing
+// of R: the host (the R layer, or a test) supplies the interrupt check in
+// the configuration and reports the excess-read notice.
+#ifndef TOLP_ENGINE_RUN_H
+#define TOLP_ENGINE_RUN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+
+// Runs `kernel` over `inputs`; serial for threads <= 1. Defined by the host
+// layer (src/r for the package), which installs the interrupt poll, prints
+// the excess-read notice and turns an interrupt into the host's own signal.
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config);
+
+namespace tolp_internal {
+
+// Chooses the engine by thread count and returns the inputs with excess
+// reads. The configuration's interrupt callback is used as given.
+std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
+                                 int threads, const tolp::TolpRunConfig& config);
+
+// The notice line for inputs with excess reads, without its newline.
+std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& inputs);
+
+}  // namespace tolp_internal
+
+#endif

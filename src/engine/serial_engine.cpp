@@ -1,0 +1,73 @@
+#include "engine/serial_engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/output_files.h"
+#include "engine/serial_router.h"
+
+namespace tolp_internal {
+
+std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs) {
+  std::vector<MultiReader> readers;
+  readers.reserve(inputs.size());
+  for (const std::string& path : inputs) readers.emplace_back(path);
+  return readers;
+}
+
+bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
+                              const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
+                              BlockPtrVec& joined) {
+  joined.reset(readers.size());
+  bool any = false;
+  for (size_t k = 0; k < readers.size(); ++k) {
+    auto block = std::make_shared<Block>();
+    block->block_index = block_number;
+    block->reader_index = k;
+    readers[k]->read_block(block->reads, config.blocksize);
+    counts[k] += block->reads.size();
+    if (!block->reads.empty()) {
+      joined.insert(std::move(block), k);
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts) {
+  std::vector<uint64_t> excess;
+  if (counts.empty()) return excess;
+  const uint64_t shortest = *std::min_element(counts.begin(), counts.end());
+  for (size_t k = 0; k < counts.size(); ++k)
+    if (counts[k] > shortest) excess.push_back(k);
+  return excess;
+}
+
+std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+                                      const tolp::TolpRunConfig& config) {
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  std::vector<MultiReader> readers = open_readers(inputs);
+  const InputFiles input_files(inputs);
+  std::vector<uint64_t> counts(inputs.size(), 0);
+  SerialOutputRouter router(&config, &input_files);
+  try {
+    BlockPtrVec joined;
+    for (uint64_t b = 0;; ++b) {
+      if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
+        router.cleanup_outputs();
+        return serial_excess_readers(counts);
+      }
+      if (past_max_reads(b * config.blocksize, config.max_reads)) break;
+      if (!serial_read_joined_block(readers, b, config, counts, joined) || !joined.complete())
+        break;
+      router.write_processed(process_joined_block(joined, b, config, kernel));
+    }
+    router.finish();
+  } catch (...) {
+    router.cleanup_outputs();
+    throw;
+  }
+  return serial_excess_readers(counts);
+}
+
+}  // namespace tolp_internal

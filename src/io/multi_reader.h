@@ -1,0 +1,31 @@
+// Owning holder of the reader for one input path, chosen by its ending.
+#ifndef TOLP_IO_MULTI_READER_H
+#define TOLP_IO_MULTI_READER_H
+
+#include <memory>
+#include <string>
+
+#include "io/reader.h"
+
+namespace tolp_internal {
+
+class MultiReader {
+ public:
+  explicit MultiReader(const std::string& path);
+  // Takes over a reader built elsewhere (the engines' .mem readers).
+  explicit MultiReader(std::unique_ptr<IReader> reader) : reader_(std::move(reader)) {}
+  MultiReader(MultiReader&&) noexcept = default;
+  MultiReader& operator=(MultiReader&&) noexcept = default;
+  MultiReader(const MultiReader&) = delete;
+  MultiReader& operator=(const MultiReader&) = delete;
+
+  IReader& reader() { return *reader_; }
+  IReader* operator->() { return reader_.get(); }
+
+ private:
+  std::unique_ptr<IReader> reader_;
+};
+
+}  // namespace tolp_internal
+
+#endif

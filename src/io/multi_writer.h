@@ -1,0 +1,35 @@
+// Owning holder of the FASTQ writer for one output path, chosen by its ending.
+#ifndef TOLP_IO_MULTI_WRITER_H
+#define TOLP_IO_MULTI_WRITER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+#include "io/writer.h"
+
+namespace tolp_internal {
+
+class MultiWriter {
+ public:
+  // `level` reaches only the compressing writers.
+  MultiWriter(const std::string& path, int level);
+  MultiWriter(MultiWriter&&) noexcept = default;
+  MultiWriter& operator=(MultiWriter&&) noexcept = default;
+  MultiWriter(const MultiWriter&) = delete;
+  MultiWriter& operator=(const MultiWriter&) = delete;
+
+  // Appends each read as one FASTQ record; neither flushes nor closes.
+  void write_block(const std::vector<tolp::Read>& reads);
+
+  IWriter& writer() { return *writer_; }
+  IWriter* operator->() { return writer_.get(); }
+
+ private:
+  std::unique_ptr<IWriter> writer_;
+};
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,25 @@
+// Byte and line sink for FASTQ text.
+#ifndef TOLP_IO_WRITER_H
+#define TOLP_IO_WRITER_H
+
+#include <cstddef>
+#include <string>
+
+namespace tolp_internal {
+
+class IWriter {
+ public:
+  virtual ~IWriter() = default;
+  virtual void write(const char* data, size_t length) = 0;
+  // write(line) then write("\n"), both through the virtual write.
+  virtual void writeLine(const std::string& line) = 0;
+  virtual void flush() = 0;
+  // True while output remains that only a further flush would push out.
+  virtual bool has_pending() const { return false; }
+  // Flushes and closes; later calls do nothing.
+  virtual void close() = 0;
+};
+
+}  // namespace tolp_internal
+
+#endif

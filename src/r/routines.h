@@ -1,0 +1,23 @@
+// The .Call routines and the entry functions that live in the R layer.
+#ifndef TOLP_R_ROUTINES_H
+#define TOLP_R_ROUTINES_H
+
+#include <Rinternals.h>
+
+#include <string>
+
+int rcpp_tolp_options(const std::string& name, int value, bool set);
+void loaded_in_fork_child(bool flag);
+
+extern "C" {
+SEXP _tolp_rcpp_tolp_options(SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_downsample(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_slice(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_convert(SEXP, SEXP, SEXP);
+SEXP _tolp_loaded_in_fork_child(SEXP);
+SEXP _tolp_rcpp_tolp_chunk(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_wait(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_tolp_fifo_supported();
+}
+
+#endif

@@ -1,0 +1,69 @@
+// The host side of a run: the interrupt poll on R's thread, the excess-read
+// notice on R's error console, and the interrupt warning.
+#include <Rcpp.h>
+#include <R_ext/Print.h>
+
+#include <exception>
+#include <thread>
+
+#include "engine/run.h"
+
+namespace tolp_internal {
+
+struct InterruptState {
+  bool interrupted = false;
+  std::exception_ptr error;
+  std::thread::id caller_thread;
+};
+
+namespace {
+
+void poll_user_interrupt(void*) { R_CheckUserInterrupt(); }
+
+}  // namespace
+
+// Asks R, only from the thread that started the run, whether the user
+// interrupted. R's long jump stays inside R_ToplevelExec.
+bool check_interrupt(void* data) {
+  auto* state = static_cast<InterruptState*>(data);
+  if (state == nullptr) return false;
+  if (std::this_thread::get_id() != state->caller_thread) return false;
+  if (R_ToplevelExec(poll_user_interrupt, nullptr)) return false;
+  state->interrupted = true;
+  state->error = std::make_exception_ptr(Rcpp::internal::InterruptedException());
+  return true;
+}
+
+// Raises an R warning; an R error made of it (options(warn = 2)) unwinds
+// as a C++ exception instead of jumping over destructors.
+void raise_r_warning(const char* message) {
+  Rcpp::Shield<SEXP> text(Rf_mkString(message));
+  Rcpp::Shield<SEXP> no_call(Rf_ScalarLogical(FALSE));
+  Rcpp::Shield<SEXP> call(Rf_lang3(Rf_install("warning"), text, no_call));
+  SET_TAG(CDDR(call), Rf_install("call."));
+  Rcpp::Rcpp_fast_eval(call, R_BaseEnv);
+}
+
+void print_excess_notice(const std::string& operation, const std::vector<uint64_t>& inputs) {
+  if (inputs.empty()) return;
+  REprintf("%s\n", excess_reads_notice(operation, inputs).c_str());
+  R_FlushConsole();
+}
+
+}  // namespace tolp_internal
+
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config) {
+  using namespace tolp_internal;
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  InterruptState state;
+  state.caller_thread = std::this_thread::get_id();
+  config.interrupt_check = check_interrupt;
+  config.interrupt_data = &state;
+  const std::vector<uint64_t> excess = run_engine(inputs, std::move(kernel), threads, config);
+  if (state.error) {
+    raise_r_warning("tolp interrupted");
+    std::rethrow_exception(state.error);
+  }
+  print_excess_notice("tolp_run", excess);
+}

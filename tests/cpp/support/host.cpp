@@ -1,0 +1,13 @@
+// The test host's tolp_run: the package's version lives in the R layer and
+// reports through R; here the notice goes to stderr and interrupts come
+// only from a test's own callback.
+#include <iostream>
+
+#include "engine/run.h"
+
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config) {
+  const auto excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, config);
+  if (!excess.empty())
+    std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess) << std::endl;
+}

@@ -1,0 +1,61 @@
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tolp_test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tolp-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TempDir::path(const std::string& name) const { return root_ + "/" + name; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string fastq_text(const std::vector<tolp::Read>& reads) {
+  std::string text;
+  for (const auto& r : reads) text += "@" + r.name + "\n" + r.sequence + "\n+\n" + r.quality + "\n";
+  return text;
+}
+
+std::vector<tolp::Read> make_reads(size_t n, size_t length, const std::string& prefix) {
+  static const char bases[] = "ACGT";
+  std::vector<tolp::Read> reads;
+  reads.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::string seq, qual;
+    for (size_t j = 0; j < length; ++j) {
+      seq.push_back(bases[(i * 7 + j * 3) % 4]);
+      qual.push_back(static_cast<char>('#' + (i + j) % 40));
+    }
+    reads.emplace_back(prefix + std::to_string(i), seq, qual);
+  }
+  return reads;
+}
+
+}  // namespace tolp_test

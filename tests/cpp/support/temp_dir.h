@@ -1,0 +1,37 @@
+// Fixture helpers: a scratch directory removed with everything in it, and
+// whole-file reads and writes.
+#ifndef TOLP_TESTS_TEMP_DIR_H
+#define TOLP_TESTS_TEMP_DIR_H
+
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Path of `name` inside the directory.
+  std::string path(const std::string& name) const;
+
+ private:
+  std::string root_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+bool file_exists(const std::string& path);
+
+// FASTQ text of the reads, four lines each.
+std::string fastq_text(const std::vector<tolp::Read>& reads);
+// n reads named r0, r1, ... with sequences of `length` bases.
+std::vector<tolp::Read> make_reads(size_t n, size_t length = 8, const std::string& prefix = "r");
+
+}  // namespace tolp_test
+
+#endif

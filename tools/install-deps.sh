@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and benchmarking tolp
+# need. Idempotent, and quick when everything is already there.
+set -euo pipefail
+
+packages=(
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-roxygen2 r-cran-knitr r-cran-rmarkdown
+  libtbb-dev libzstd-dev zlib1g-dev libedlib-dev
+  cmake g++ make libgtest-dev pkg-config
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(seqkit pigz zstd time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "installing: ${missing[*]}"
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo_cmd apt-get update -q
+$sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
