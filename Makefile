@@ -15,9 +15,16 @@ deps:
 $(RLIB):
 	mkdir -p $(RLIB)
 
+# Packages are built from copies under $(BUILD), so object files never land
+# in src/ and several builds (each with its own BUILD and RLIB) can run at once.
 install: deps $(RLIB)
-	mkdir -p $(BUILD)
-	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) . > $(BUILD)/install.log 2>&1 \
+	mkdir -p $(BUILD)/pkg
+	rsync -a --delete platform/edlibR/ $(BUILD)/pkg/edlibR/ 2>/dev/null || true
+	if [ -d platform/edlibR ]; then $(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) \
+	  $(BUILD)/pkg/edlibR > $(BUILD)/install-edlibR.log 2>&1 || { cat $(BUILD)/install-edlibR.log; exit 1; }; fi
+	rsync -a --delete --exclude /.git --exclude '/.Rlib*' --exclude '/build*' --exclude /platform \
+	  --exclude '*.o' --exclude '*.so' ./ $(BUILD)/pkg/tolp/
+	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) $(BUILD)/pkg/tolp > $(BUILD)/install.log 2>&1 \
 	  || { cat $(BUILD)/install.log; exit 1; }
 
 demo: install

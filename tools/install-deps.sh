@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-roxygen2 r-cran-knitr r-cran-rmarkdown
   libtbb-dev libzstd-dev zlib1g-dev libedlib-dev
-  cmake g++ make libgtest-dev pkg-config
+  cmake g++ make libgtest-dev pkg-config rsync
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(seqkit pigz zstd time)
