@@ -8,7 +8,7 @@ root <- normalizePath(file.path(dirname(sub("^--file=", "", grep("^--file=", com
                                                               value = TRUE)[1])), ".."))
 results <- as.data.frame(test_dir(file.path(root, "tests", "testthat"),
                                   reporter = ProgressReporter$new(show_praise = FALSE),
-                                  stop_on_failure = FALSE, load_package = "installed"))
+                                  stop_on_failure = FALSE, package = "tolp", load_package = "installed"))
 failed <- sum(results$failed > 0 | results$error)
 passed <- nrow(results) - failed - sum(results$skipped & !(results$failed > 0 | results$error))
 cat(sprintf("R tests: %d passed, %d failed, %d skipped\n", passed, failed,

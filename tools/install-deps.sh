@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-roxygen2 r-cran-knitr r-cran-rmarkdown
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-processx r-cran-roxygen2
+  r-cran-knitr r-cran-rmarkdown
   libtbb-dev libzstd-dev zlib1g-dev libedlib-dev
   cmake g++ make libgtest-dev pkg-config rsync
 )

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "io/multi_reader.h"
+#include "io/multi_writer.h"
+#include "io/plain_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using tolp::Read;
+using tolp_internal::MultiReader;
+using tolp_internal::MultiWriter;
+using tolp_test::TempDir;
+
+std::vector<Read> read_all(const std::string& path, size_t n = 1000) {
+  MultiReader reader(path);
+  std::vector<Read> reads;
+  reader->read_block(reads, n);
+  return reads;
+}
+
+std::string parse_error(const std::string& text) {
+  TempDir dir;
+  tolp_test::write_file(dir.path("in.fastq"), text);
+  try {
+    read_all(dir.path("in.fastq"));
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(FastqParser, ReadsRecordsAsTheyStand) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::vector<Read> expected;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"one record", "@r1\nACGT\n+\nIIII\n", {{"r1", "ACGT", "IIII"}}},
+      {"name keeps spaces", "@r1 extra words\nA\n+\nI\n", {{"r1 extra words", "A", "I"}}},
+      {"bare @ gives empty name", "@\nA\n+\nI\n", {{"", "A", "I"}}},
+      {"last line without newline", "@r1\nAC\n+\nII", {{"r1", "AC", "II"}}},
+      {"cut after name", "@r1\nA\n+\nI\n@r2\n", {{"r1", "A", "I"}}},
+      {"cut after sequence", "@r1\nA\n+\nI\n@r2\nAC\n", {{"r1", "A", "I"}}},
+      {"cut after separator", "@r1\nA\n+\nI\n@r2\nAC\n+\n", {{"r1", "A", "I"}}},
+      {"CRLF stays in the content", "@r1\r\nAC\r\n+\r\nII\r\n", {{"r1\r", "AC\r", "II\r"}}},
+      {"separator content ignored", "@r1\nA\n+r1\nI\n", {{"r1", "A", "I"}}},
+      {"lengths not checked", "@r1\nACGT\n+\nI\n", {{"r1", "ACGT", "I"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    tolp_test::write_file(dir.path("in.fastq"), c.text);
+    EXPECT_EQ(read_all(dir.path("in.fastq")), c.expected) << c.label;
+  }
+}
+
+TEST(FastqParser, RejectsBadNameLinesWithTheLine) {
+  EXPECT_EQ(parse_error("r1\nA\n+\nI\n"), "Invalid FASTQ read name: r1");
+  EXPECT_EQ(parse_error("\n"), "Invalid FASTQ read name: ");
+  EXPECT_EQ(parse_error("@r1\nA\n+\nI\n\n"), "Invalid FASTQ read name: ");
+}
+
+TEST(FastqParser, ShortBlockEndsTheInput) {
+  TempDir dir;
+  const auto reads = tolp_test::make_reads(5);
+  tolp_test::write_file(dir.path("in.fastq"), tolp_test::fastq_text(reads));
+  MultiReader reader(dir.path("in.fastq"));
+  std::vector<Read> block;
+  std::vector<size_t> sizes;
+  for (int i = 0; i < 4; ++i) {
+    reader->read_block(block, 2);
+    sizes.push_back(block.size());
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{2, 2, 1, 0}));
+  reader->read_block(block, 0);
+  EXPECT_TRUE(block.empty());
+}
+
+TEST(FastqParser, LongLinesSpanBufferRefills) {
+  TempDir dir;
+  std::vector<Read> reads = {{"long", std::string(200000, 'A'), std::string(200000, 'I')},
+                             {"next", "C", "I"}};
+  tolp_test::write_file(dir.path("in.fastq"), tolp_test::fastq_text(reads));
+  EXPECT_EQ(read_all(dir.path("in.fastq")), reads);
+}
+
+TEST(PlainReader, OpenAndReadFailuresAreReported) {
+  TempDir dir;
+  try {
+    MultiReader reader(dir.path("missing.fastq"));
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "plain open failed: " + dir.path("missing.fastq"));
+  }
+  // A directory opens but cannot be read: a read error, not an empty input.
+  MultiReader reader(dir.path(""));
+  std::vector<Read> block;
+  try {
+    reader->read_block(block, 10);
+    FAIL() << "a read error passed for the end of the input";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("plain read failed: " + dir.path(""), 0), 0u) << e.what();
+  }
+}
+
+TEST(PlainReader, ReadDeliversBytes) {
+  TempDir dir;
+  tolp_test::write_file(dir.path("x"), "hello world");
+  MultiReader reader(dir.path("x"));
+  char buffer[32];
+  EXPECT_EQ(reader->read(buffer, 5), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  EXPECT_EQ(reader->read(buffer, 32), 6u);
+  EXPECT_EQ(reader->read(buffer, 32), 0u);
+}
+
+TEST(MultiWriter, WritesFourLineRecordsAndTruncates) {
+  TempDir dir;
+  const std::string path = dir.path("out.fastq");
+  tolp_test::write_file(path, "old content that must go away\n");
+  {
+    MultiWriter writer(path, 1);
+    writer.write_block({{"a b", "AC", "II"}, {"c", "", ""}});
+    writer.write_block({});
+    writer->close();
+    writer->close();
+  }
+  EXPECT_EQ(tolp_test::read_file(path), "@a b\nAC\n+\nII\n@c\n\n+\n\n");
+}
+
+TEST(MultiWriter, OpenFailuresNameThePath) {
+  TempDir dir;
+  const std::string path = dir.path("no/such/dir/out.fastq");
+  try {
+    MultiWriter writer(path, 1);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Failed to open " + path);
+  }
+}
+
+TEST(MultiWriter, FifoPathsAreRefusedWithoutCreatingAnything) {
+  TempDir dir;
+  const std::string path = dir.path("reads.fifo");
+  try {
+    MultiWriter writer(path, 1);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "FIFO outputs are unavailable on this platform");
+  }
+  EXPECT_FALSE(tolp_test::file_exists(path));
+  try {
+    MultiReader reader(path);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "FIFO inputs are unavailable on this platform");
+  }
+}
+
+TEST(PlainWriter, WriteErrorsSurface) {
+  tolp_internal::PlainWriter writer("/dev/full");
+  const std::string line(1000, 'A');
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 200; ++i) writer.writeLine(line);
+        writer.flush();
+      },
+      std::runtime_error);
+}
+
+}  // namespace
