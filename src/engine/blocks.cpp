@@ -20,6 +20,11 @@ std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64
   size_t shortest = SIZE_MAX;
   for (const auto& block : joined.blocks) shortest = std::min(shortest, block->reads.size());
   const uint64_t start = block_number * config.blocksize;
+  // Most kernels send a run of reads to the same path: remember the last
+  // one instead of hashing every path, and size a new path's list for the
+  // whole block so that it never regrows.
+  const std::string* last_path = nullptr;
+  std::vector<tolp::Read>* last_reads = nullptr;
   for (size_t j = 0; j < shortest; ++j) {
     const uint64_t index = start + j;
     if (past_max_reads(index, config.max_reads)) break;
@@ -29,7 +34,13 @@ std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64
     auto pairs = kernel(std::move(batch), index);
     for (auto& pair : pairs) {
       if (pair.first.empty()) continue;
-      processed->outputs[pair.first].push_back(std::move(pair.second));
+      if (last_path == nullptr || *last_path != pair.first) {
+        auto entry = processed->outputs.try_emplace(pair.first);
+        if (entry.second) entry.first->second.reserve(shortest - j);
+        last_path = &entry.first->first;
+        last_reads = &entry.first->second;
+      }
+      last_reads->push_back(std::move(pair.second));
     }
   }
   return processed;

@@ -18,10 +18,17 @@ std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs) {
 bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
                               const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
                               BlockPtrVec& joined) {
+  // Blocks that nobody else holds any more are refilled in place, so their
+  // read vectors keep their capacity from block to block.
+  std::vector<std::shared_ptr<Block>> previous = std::move(joined.blocks);
   joined.reset(readers.size());
   bool any = false;
   for (size_t k = 0; k < readers.size(); ++k) {
-    auto block = std::make_shared<Block>();
+    std::shared_ptr<Block> block;
+    if (k < previous.size() && previous[k] && previous[k].use_count() == 1)
+      block = std::move(previous[k]);
+    else
+      block = std::make_shared<Block>();
     block->block_index = block_number;
     block->reader_index = k;
     readers[k]->read_block(block->reads, config.blocksize);
