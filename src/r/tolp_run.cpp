@@ -3,22 +3,24 @@
 #include <Rcpp.h>
 #include <R_ext/Print.h>
 
-#include <exception>
-#include <thread>
-
 #include "engine/run.h"
+#include "r/run_host.h"
 
 namespace tolp_internal {
-
-struct InterruptState {
-  bool interrupted = false;
-  std::exception_ptr error;
-  std::thread::id caller_thread;
-};
 
 namespace {
 
 void poll_user_interrupt(void*) { R_CheckUserInterrupt(); }
+
+// Raises an R warning; an R error made of it (options(warn = 2)) unwinds
+// as a C++ exception instead of jumping over destructors.
+void raise_r_warning(const char* message) {
+  Rcpp::Shield<SEXP> text(Rf_mkString(message));
+  Rcpp::Shield<SEXP> no_call(Rf_ScalarLogical(FALSE));
+  Rcpp::Shield<SEXP> call(Rf_lang3(Rf_install("warning"), text, no_call));
+  SET_TAG(CDDR(call), Rf_install("call."));
+  Rcpp::Rcpp_fast_eval(call, R_BaseEnv);
+}
 
 }  // namespace
 
@@ -34,19 +36,20 @@ bool check_interrupt(void* data) {
   return true;
 }
 
-// Raises an R warning; an R error made of it (options(warn = 2)) unwinds
-// as a C++ exception instead of jumping over destructors.
-void raise_r_warning(const char* message) {
-  Rcpp::Shield<SEXP> text(Rf_mkString(message));
-  Rcpp::Shield<SEXP> no_call(Rf_ScalarLogical(FALSE));
-  Rcpp::Shield<SEXP> call(Rf_lang3(Rf_install("warning"), text, no_call));
-  SET_TAG(CDDR(call), Rf_install("call."));
-  Rcpp::Rcpp_fast_eval(call, R_BaseEnv);
+void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state) {
+  state.caller_thread = std::this_thread::get_id();
+  config.interrupt_check = check_interrupt;
+  config.interrupt_data = &state;
 }
 
-void print_excess_notice(const std::string& operation, const std::vector<uint64_t>& inputs) {
-  if (inputs.empty()) return;
-  REprintf("%s\n", excess_reads_notice(operation, inputs).c_str());
+void finish_run(const InterruptState& state, const std::string& operation,
+                const std::vector<uint64_t>& excess) {
+  if (state.error) {
+    raise_r_warning("tolp interrupted");
+    std::rethrow_exception(state.error);
+  }
+  if (excess.empty()) return;
+  REprintf("%s\n", excess_reads_notice(operation, excess).c_str());
   R_FlushConsole();
 }
 
@@ -57,13 +60,7 @@ void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int t
   using namespace tolp_internal;
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   InterruptState state;
-  state.caller_thread = std::this_thread::get_id();
-  config.interrupt_check = check_interrupt;
-  config.interrupt_data = &state;
+  install_interrupt_check(config, state);
   const std::vector<uint64_t> excess = run_engine(inputs, std::move(kernel), threads, config);
-  if (state.error) {
-    raise_r_warning("tolp interrupted");
-    std::rethrow_exception(state.error);
-  }
-  print_excess_notice("tolp_run", excess);
+  finish_run(state, "tolp_run", excess);
 }

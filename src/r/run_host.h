@@ -1,0 +1,36 @@
+// What every run needs from R: the interrupt poll on R's thread, the
+// excess-read notice on R's error console and the "tolp interrupted"
+// warning. Shared by tolp_run and the R-function engine.
+#ifndef TOLP_R_RUN_HOST_H
+#define TOLP_R_RUN_HOST_H
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_internal {
+
+struct InterruptState {
+  bool interrupted = false;
+  std::exception_ptr error;
+  std::thread::id caller_thread;
+};
+
+// The interrupt callback installed in a run's configuration.
+bool check_interrupt(void* data);
+
+// Points `config`'s interrupt callback at `state`, owned by the caller.
+void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state);
+
+// After a run: raises the warning and rethrows when the run was
+// interrupted, else prints the excess-read notice (if any) for `operation`.
+void finish_run(const InterruptState& state, const std::string& operation,
+                const std::vector<uint64_t>& excess);
+
+}  // namespace tolp_internal
+
+#endif
