@@ -1,0 +1,4 @@
+library(testthat)
+library(tolp)
+
+test_check("tolp")
