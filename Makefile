@@ -51,7 +51,7 @@ check: deps $(RLIB)
 
 bench: install
 	bash tools/install-deps.sh --bench
-	$(RSCRIPT) bench/run.R
+	bash bench/run.sh
 
 clean:
 	rm -rf $(BUILD) $(BUILD)/install.log src/*/*.o src/*.o src/*.so

@@ -10,7 +10,8 @@ packages=(
   cmake g++ make libgtest-dev pkg-config rsync
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(seqkit pigz zstd time)
+  packages+=(seqkit pigz zstd xz-utils time cutadapt fastp flash fastqc ea-utils axe-demultiplexer
+             bbmap r-bioc-shortread r-bioc-biostrings)
 fi
 
 missing=()
