@@ -9,4 +9,5 @@
 #' @keywords internal
 #' @useDynLib tolp, .registration = TRUE
 #' @importFrom Rcpp evalCpp
+#' @import edlibR
 "_PACKAGE"

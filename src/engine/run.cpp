@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/run_graph.h"
 #include "engine/serial_engine.h"
 
 namespace tolp_internal {
@@ -9,8 +10,7 @@ namespace tolp_internal {
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
                                  int threads, const tolp::TolpRunConfig& config) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
-  // The flow-graph engine is not built yet; every thread count runs serially.
-  (void)threads;
+  if (threads > 1) return parallel_tolp_run(inputs, std::move(kernel), threads, config);
   return serial_tolp_run(inputs, std::move(kernel), config);
 }
 

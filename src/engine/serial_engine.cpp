@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/output_files.h"
+#include "core/sequence.h"
 #include "engine/serial_router.h"
 
 namespace tolp_internal {
 
-std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs) {
+std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, MemStore& store) {
   std::vector<MultiReader> readers;
   readers.reserve(inputs.size());
-  for (const std::string& path : inputs) readers.emplace_back(path);
+  for (const std::string& path : inputs) {
+    if (tolp::ends_with(path, ".mem"))
+      readers.emplace_back(std::make_unique<TolpfMemReader>(store, path));
+    else
+      readers.emplace_back(path);
+  }
   return readers;
 }
 
@@ -51,12 +56,11 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
 }
 
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
-                                      const tolp::TolpRunConfig& config) {
+                                      const tolp::TolpRunConfig& config, MemStore& store) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
-  std::vector<MultiReader> readers = open_readers(inputs);
-  const InputFiles input_files(inputs);
+  std::vector<MultiReader> readers = open_readers(inputs, store);
   std::vector<uint64_t> counts(inputs.size(), 0);
-  SerialOutputRouter router(&config, &input_files);
+  SerialOutputRouter router(&config, store, inputs);
   try {
     BlockPtrVec joined;
     for (uint64_t b = 0;; ++b) {

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "container/mem_store.h"
 #include "engine/blocks.h"
 #include "io/multi_reader.h"
 
 namespace tolp_internal {
 
-// Opens one reader per input path, in input order.
-std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs);
+// Opens one reader per input path, in input order: a .mem key reads from
+// `store`, any other path through MultiReader.
+std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs,
+                                      MemStore& store = mem_store);
 
 // Reads block `block_number` of every input into `joined`; counts the reads
 // per input. Returns whether any input gave a read.
@@ -27,7 +30,8 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
 // Returns the inputs with excess reads. Throws after removing its outputs
 // on any failure; on an interrupt it removes them and returns.
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
-                                      const tolp::TolpRunConfig& config);
+                                      const tolp::TolpRunConfig& config,
+                                      MemStore& store = mem_store);
 
 }  // namespace tolp_internal
 

@@ -4,14 +4,19 @@
 
 namespace tolp_internal {
 
+bool is_block_format_path(const std::string& path) {
+  return tolp::ends_with(path, ".tolp") || tolp::ends_with(path, ".mem");
+}
+
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
   if (tolp::ends_with(path, ".gz")) return config.gzip_compress_level;
   if (tolp::ends_with(path, ".zst")) return config.zstd_compress_level;
   return 1;
 }
 
-SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, const InputFiles* inputs)
-    : config_(config), inputs_(inputs) {}
+SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
+                                       const std::vector<std::string>& inputs)
+    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {}
 
 SerialOutputRouter::~SerialOutputRouter() {
   if (done_) return;
@@ -24,26 +29,64 @@ SerialOutputRouter::~SerialOutputRouter() {
 MultiWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
   auto found = fastq_outputs_.find(path);
   if (found != fastq_outputs_.end()) return *found->second;
-  if (inputs_) inputs_->refuse_as_output(path);
+  input_files_.refuse_as_output(path);
   auto writer = std::make_unique<MultiWriter>(path, fastq_output_level(path, *config_));
   MultiWriter& ref = *writer;
   fastq_outputs_.emplace(path, std::move(writer));
   return ref;
 }
 
+SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
+  auto found = tolp_outputs_.find(path);
+  if (found != tolp_outputs_.end()) return *found->second;
+  auto sink = std::make_unique<SerialTolpSink>();
+  if (tolp::ends_with(path, ".mem")) {
+    refuse_mem_input_as_output(input_paths_, path);
+    sink->writer = std::make_unique<TolpfMultiWriter>(path, store_);
+  } else {
+    input_files_.refuse_as_output(path);
+    sink->writer = std::make_unique<TolpfMultiWriter>(path);
+  }
+  sink->pending.reserve(config_->blocksize);
+  SerialTolpSink& ref = *sink;
+  tolp_outputs_.emplace(path, std::move(sink));
+  return ref;
+}
+
+void SerialOutputRouter::encode_pending(SerialTolpSink& sink) {
+  if (sink.pending.empty()) return;
+  sink.writer->writer().write_compressed_block(
+      compress_reads(sink.pending, config_->tolp_compress_level));
+  sink.pending.clear();
+}
+
+void SerialOutputRouter::write_block_format(const std::string& path, std::vector<tolp::Read>& reads) {
+  SerialTolpSink& sink = get_tolp_sink(path);
+  for (tolp::Read& read : reads) {
+    sink.pending.push_back(std::move(read));
+    if (sink.pending.size() >= config_->blocksize) encode_pending(sink);
+  }
+}
+
 void SerialOutputRouter::write_processed(const std::shared_ptr<ProcessedBlock>& block) {
   if (!block) return;
-  for (const auto& entry : block->outputs) {
+  for (auto& entry : block->outputs) {
     if (entry.second.empty()) continue;
-    get_fastq_writer(entry.first).write_block(entry.second);
+    if (is_block_format_path(entry.first))
+      write_block_format(entry.first, entry.second);
+    else
+      get_fastq_writer(entry.first).write_block(entry.second);
   }
 }
 
 void SerialOutputRouter::close_all() {
   for (auto& entry : fastq_outputs_) entry.second->writer().close();
+  for (auto& entry : tolp_outputs_) entry.second->writer->writer().close();
 }
 
 void SerialOutputRouter::finish() {
+  if (done_) return;
+  for (auto& entry : tolp_outputs_) encode_pending(*entry.second);
   for (bool pending = true; pending;) {
     pending = false;
     for (auto& entry : fastq_outputs_) {
@@ -54,7 +97,6 @@ void SerialOutputRouter::finish() {
       }
     }
   }
-  if (done_) return;
   close_all();
   done_ = true;
 }
@@ -68,6 +110,18 @@ void SerialOutputRouter::cleanup_outputs() {
     } catch (...) {
     }
     remove_output_file(entry.first);
+  }
+  for (auto& entry : tolp_outputs_) {
+    SerialTolpSink& sink = *entry.second;
+    sink.pending.clear();
+    try {
+      sink.writer->writer().close();
+    } catch (...) {
+    }
+    if (tolp::ends_with(entry.first, ".mem"))
+      sink.writer->rollback_mem_key();
+    else
+      remove_output_file(entry.first);
   }
 }
 

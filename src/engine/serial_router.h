@@ -1,12 +1,18 @@
 // The serial engine's open outputs: one writer per path, opened on the
-// first reads routed to it, owned until the run ends.
+// first reads routed to it, owned until the run ends. FASTQ paths get a
+// MultiWriter and receive each input block's reads at once; .tolp and .mem
+// paths get a block sink that cuts the stream of their reads into container
+// blocks of exactly `blocksize` reads, whatever the input blocks were.
 #ifndef TOLP_ENGINE_SERIAL_ROUTER_H
 #define TOLP_ENGINE_SERIAL_ROUTER_H
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "container/mem_store.h"
+#include "container/tolpf_writer.h"
 #include "core/read.h"
 #include "engine/blocks.h"
 #include "engine/output_files.h"
@@ -14,28 +20,50 @@
 
 namespace tolp_internal {
 
+// One block-format output: its writer and the reads not yet encoded
+// (always fewer than `blocksize` between blocks).
+struct SerialTolpSink {
+  std::unique_ptr<TolpfMultiWriter> writer;
+  std::vector<tolp::Read> pending;
+};
+
 class SerialOutputRouter {
  public:
-  SerialOutputRouter(const tolp::TolpRunConfig* config, const InputFiles* inputs);
+  // `inputs` are the run's input paths: no output may overwrite one of
+  // them, and no .mem output may be one of the input keys.
+  SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
+                     const std::vector<std::string>& inputs);
   ~SerialOutputRouter();
   SerialOutputRouter(const SerialOutputRouter&) = delete;
   SerialOutputRouter& operator=(const SerialOutputRouter&) = delete;
 
   MultiWriter& get_fastq_writer(const std::string& path);
+  SerialTolpSink& get_tolp_sink(const std::string& path);
+  // Writes one processed block; the reads of block-format paths are moved
+  // out of it.
   void write_processed(const std::shared_ptr<ProcessedBlock>& block);
-  // Flushes and closes every output; the files stay.
+  // Encodes what is pending, flushes and closes every output; outputs stay.
   void finish();
-  // Closes and deletes every output of a failed run; never throws.
+  // Removes every output of a failed run: files are closed and deleted,
+  // .mem keys go back to what they held before the run. Never throws.
   void cleanup_outputs();
 
  private:
+  void write_block_format(const std::string& path, std::vector<tolp::Read>& reads);
+  void encode_pending(SerialTolpSink& sink);
   void close_all();
 
   const tolp::TolpRunConfig* config_;
-  const InputFiles* inputs_;
+  MemStore& store_;
   std::unordered_map<std::string, std::unique_ptr<MultiWriter>> fastq_outputs_;
+  std::unordered_map<std::string, std::unique_ptr<SerialTolpSink>> tolp_outputs_;
   bool done_ = false;
+  std::vector<std::string> input_paths_;
+  InputFiles input_files_;
 };
+
+// Whether a path is written as container blocks rather than FASTQ text.
+bool is_block_format_path(const std::string& path);
 
 // Level of a FASTQ output path: gzip or zstd level by suffix, else 1.
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config);

@@ -2,16 +2,30 @@
 
 #include <stdexcept>
 
+#include "container/tolpf_reader.h"
 #include "core/options.h"
 #include "core/sequence.h"
+#include "io/gzip_reader.h"
 #include "io/plain_reader.h"
+#include "io/stream_handles.h"
+#include "io/zstd_reader.h"
 
 namespace tolp_internal {
 
-MultiReader::MultiReader(const std::string& path) {
+namespace {
+
+// The first ending that claims the path wins; anything unclaimed is plain.
+std::unique_ptr<IReader> open_reader(const std::string& path) {
+  if (tolp::ends_with(path, ".tolp")) return std::make_unique<TolpfFileReader>(path);
+  if (tolp::ends_with(path, ".gz")) return std::make_unique<GzipReader>(path);
+  if (tolp::ends_with(path, ".zst")) return std::make_unique<ZstdReader>(path, kStreamBufferSize);
   if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
     throw std::runtime_error("FIFO inputs are unavailable on this platform");
-  reader_ = std::make_unique<PlainReader>(path);
+  return std::make_unique<PlainReader>(path);
 }
+
+}  // namespace
+
+MultiReader::MultiReader(const std::string& path) : reader_(open_reader(path)) {}
 
 }  // namespace tolp_internal

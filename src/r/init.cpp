@@ -1,12 +1,17 @@
 // Library initialisation: the .Call table and the C-callables that other
 // packages fetch with R_GetCCallable("tolp", ...).
+// Engine headers first: R's headers define macros (length, error, ...)
+// that would clash with the C++ standard library.
+#include "core/options.h"
+#include "engine/concat.h"
+#include "engine/run.h"
+#include "match/matchers.h"
+#include "r/routines.h"
+
+#define R_NO_REMAP
 #include <R.h>
 #include <R_ext/Rdynload.h>
 #include <Rinternals.h>
-
-#include "core/options.h"
-#include "engine/run.h"
-#include "r/routines.h"
 
 namespace {
 
@@ -24,7 +29,17 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_convert", as_dl_func(&_tolp_rcpp_tolp_convert), 3},
     {"_tolp_loaded_in_fork_child", as_dl_func(&_tolp_loaded_in_fork_child), 1},
     {"_tolp_rcpp_tolp_chunk", as_dl_func(&_tolp_rcpp_tolp_chunk), 5},
+    {"_tolp_rcpp_tolp_concat", as_dl_func(&_tolp_rcpp_tolp_concat), 3},
+    {"_tolp_rcpp_tolp_count_barcodes", as_dl_func(&_tolp_rcpp_tolp_count_barcodes), 5},
+    {"_tolp_rcpp_tolp_demux", as_dl_func(&_tolp_rcpp_tolp_demux), 5},
+    {"_tolp_rcpp_tolp_quality_filter", as_dl_func(&_tolp_rcpp_tolp_quality_filter), 6},
+    {"_tolp_rcpp_tolp_merge_pairs", as_dl_func(&_tolp_rcpp_tolp_merge_pairs), 9},
+    {"_tolp_rcpp_tolp_trim_adapters", as_dl_func(&_tolp_rcpp_tolp_trim_adapters), 6},
+    {"_tolp_rcpp_tolp_summary", as_dl_func(&_tolp_rcpp_tolp_summary), 6},
+    {"_tolp_rcpp_tolp_align", as_dl_func(&_tolp_rcpp_tolp_align), 6},
     {"_tolp_rcpp_tolp_wait", as_dl_func(&_tolp_rcpp_tolp_wait), 4},
+    {"_tolp_rcpp_tolp_mem_list", as_dl_func(&_tolp_rcpp_tolp_mem_list), 0},
+    {"_tolp_rcpp_tolp_mem_remove", as_dl_func(&_tolp_rcpp_tolp_mem_remove), 1},
     {"_tolp_tolp_fifo_supported", as_dl_func(&_tolp_tolp_fifo_supported), 0},
     {nullptr, nullptr, 0}};
 
@@ -32,7 +47,14 @@ const R_CallMethodDef call_entries[] = {
 
 void tolp_export_functions(DllInfo*) {
   R_RegisterCCallable("tolp", "tolp_run", as_dl_func(&tolp_run));
+  R_RegisterCCallable("tolp", "tolp_concat", as_dl_func(&tolp_concat));
   R_RegisterCCallable("tolp", "tolp_options", as_dl_func(&tolp_options));
+  R_RegisterCCallable("tolp", "tolp_hm_starts", as_dl_func(&tolp_hm_starts));
+  R_RegisterCCallable("tolp", "tolp_hm_contains", as_dl_func(&tolp_hm_contains));
+  R_RegisterCCallable("tolp", "tolp_hm_global", as_dl_func(&tolp_hm_global));
+  R_RegisterCCallable("tolp", "tolp_lv_starts", as_dl_func(&tolp_lv_starts));
+  R_RegisterCCallable("tolp", "tolp_lv_contains", as_dl_func(&tolp_lv_contains));
+  R_RegisterCCallable("tolp", "tolp_lv_global", as_dl_func(&tolp_lv_global));
 }
 
 extern "C" void R_init_tolp(DllInfo* dll) {

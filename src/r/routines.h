@@ -16,7 +16,17 @@ SEXP _tolp_rcpp_tolp_slice(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_convert(SEXP, SEXP, SEXP);
 SEXP _tolp_loaded_in_fork_child(SEXP);
 SEXP _tolp_rcpp_tolp_chunk(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_concat(SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_quality_filter(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_merge_pairs(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_summary(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_count_barcodes(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_demux(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_trim_adapters(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_align(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_wait(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_mem_list();
+SEXP _tolp_rcpp_tolp_mem_remove(SEXP);
 SEXP _tolp_tolp_fifo_supported();
 }
 

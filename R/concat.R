@@ -1,0 +1,32 @@
+#' Concatenate reads into one output
+#'
+#' Writes every read of the first input, then every read of the second, and
+#' so on, to `output`. Inputs and output may be of any format (`.fastq`,
+#' `.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, chosen by the ending); reads
+#' are decoded and written anew, so a `.tolp` or `.mem` output holds blocks
+#' of the current `blocksize` option whatever the inputs held. All inputs
+#' are opened before the output is created, so a mistyped input leaves an
+#' existing output alone. With more than one thread, inputs without any
+#' reads still create an empty output; with one thread they create none.
+#'
+#' @param input Character vector of input paths, read in this order.
+#' @param output Output path.
+#' @param threads Number of threads; 1 runs on the calling thread.
+#' @return `NULL`, invisibly.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' both <- tempfile(fileext = ".fastq.gz")
+#' tolp_concat(c(r1, r2), both)
+#' packed <- tempfile(fileext = ".tolp")
+#' tolp_concat(both, packed, threads = 2)
+#' file.size(c(r1, r2, both, packed))
+tolp_concat <- function(input, output, threads = default_threads()) {
+  check_paths(input, "input")
+  check_paths(output, "output")
+  if (length(output) != 1L) {
+    stop("`output` must be a single path", call. = FALSE)
+  }
+  invisible(.Call(`_tolp_rcpp_tolp_concat`, input, output, check_threads(threads)))
+}

@@ -1,0 +1,36 @@
+#' Keep reads with good enough quality
+#'
+#' Copies input `i` to output `i`, keeping the reads at one position of all
+#' inputs (a read pair, for example) only when every one of them passes: at
+#' most `max_low_q_bases` bases score below `low_q_threshold`, and the mean
+#' score is at least `min_mean_quality`. One failing mate drops the whole
+#' pair, so paired outputs stay in step. Reads with an empty quality string
+#' never pass. Scores are Phred+33.
+#'
+#' @inheritParams tolp_convert
+#' @param min_mean_quality Smallest mean score a read may have.
+#' @param max_low_q_bases Largest number of low-scoring bases a read may have.
+#' @param low_q_threshold Scores below this count as low; a score equal to
+#'   it does not.
+#' @return `NULL`, invisibly.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
+#' tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
+#' length(readLines(out[1])) / 4
+tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_bases = 10,
+                                low_q_threshold = 15, threads = default_threads()) {
+  check_paths(input, "input")
+  check_paths(output, "output")
+  check_same_length(input, output)
+  check_number(min_mean_quality, "min_mean_quality", min = 0)
+  check_number(max_low_q_bases, "max_low_q_bases", min = 0, max = .Machine$integer.max,
+               integer = TRUE)
+  check_number(low_q_threshold, "low_q_threshold", min = 0, max = .Machine$integer.max,
+               integer = TRUE)
+  invisible(.Call(`_tolp_rcpp_tolp_quality_filter`, input, output, as.double(min_mean_quality),
+                  as.integer(max_low_q_bases), as.integer(low_q_threshold),
+                  check_threads(threads)))
+}

@@ -1,0 +1,217 @@
+#' Quality-control summary of reads
+#'
+#' Reads one FASTQ file, or the two files of a read pair in lock-step, and
+#' tabulates for each read end: basic counts, mean quality per position,
+#' base composition per position, read lengths and per-read mean quality.
+#' For pairs it also estimates insert sizes from the overlap of R1's end
+#' with the start of R2's reverse complement (here an `N` facing an `N`
+#' counts as a match). Reads without bases, or whose quality string is not
+#' as long as the sequence, are left out of their end's tables. Tables are
+#' sorted (by position and base, length, quality or insert size), so the
+#' result does not depend on the thread count.
+#'
+#' @param input One path, or two paths (R1, R2).
+#' @param phred33 `TRUE` for Phred+33 qualities, `FALSE` for Phred+64.
+#' @param min_overlap Shortest mate overlap used for an insert size.
+#' @param max_mismatch_rate Largest share of mismatching overlap positions.
+#' @param max_reads `NULL` for all reads, or the number of leading reads
+#'   (pairs) to summarise.
+#' @param threads Number of threads; 1 runs on the calling thread.
+#' @return A list of class `"tolp_summary"` holding data frames named
+#'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
+#'   `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
+#'   (`position`, `mean_q`, `n`), `per_base_content_R1` (`position`, `base`,
+#'   `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
+#'   `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
+#'   when two inputs are given; and `insert_size` (`insert_size`, `count`)
+#'   when some pair overlapped. It has [print()][print.tolp_summary] and
+#'   [plot()][plot.tolp_summary] methods.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' qc <- tolp_summary(c(r1, r2))
+#' qc
+#' head(qc$per_base_quality_R1)
+#' head(qc$insert_size)
+#' tolp_summary(r1, max_reads = 100)$basic_stats_R1
+tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
+                         max_reads = NULL, threads = default_threads()) {
+  check_paths(input, "input")
+  if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
+  check_flag(phred33, "phred33")
+  check_number(min_overlap, "min_overlap", min = 1, max = .Machine$integer.max, integer = TRUE)
+  check_number(max_mismatch_rate, "max_mismatch_rate", min = 0, max = 1)
+  if (is.null(max_reads)) {
+    max_reads <- 0
+  } else {
+    check_number(max_reads, "max_reads", min = 1, integer = TRUE)
+  }
+  result <- .Call(`_tolp_rcpp_tolp_summary`, input, phred33, as.integer(min_overlap),
+                  as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads))
+  structure(result, class = "tolp_summary")
+}
+
+# The read ends present in a summary: "R1", and "R2" for pairs.
+summary_ends <- function(x) {
+  ends <- sub("^basic_stats_", "", grep("^basic_stats_", names(x), value = TRUE))
+  ends[order(ends)]
+}
+
+# Mean quality over every base of one end, NA without bases.
+overall_mean_quality <- function(per_base) {
+  if (sum(per_base$n) == 0) return(NA_real_)
+  sum(per_base$mean_q * per_base$n) / sum(per_base$n)
+}
+
+format_count <- function(x) format(x, big.mark = ",", scientific = FALSE, trim = TRUE)
+
+# Value at the weighted median of a (key, count) table.
+weighted_median <- function(keys, counts) {
+  keys[which(cumsum(counts) >= sum(counts) / 2)[1]]
+}
+
+#' @rdname tolp_summary
+#' @param x A `"tolp_summary"` result.
+#' @param ... Ignored.
+#' @export
+print.tolp_summary <- function(x, ...) {
+  ends <- summary_ends(x)
+  cat(sprintf("tolp summary: %s\n", if (length(ends) == 2L) "read pairs" else "single reads"))
+  for (end in ends) {
+    stats <- x[[paste0("basic_stats_", end)]]
+    quality <- overall_mean_quality(x[[paste0("per_base_quality_", end)]])
+    cat(sprintf("  %s: %s reads, %s bases, length %s-%s (mean %s), GC %s%%, mean quality %s\n",
+                end, format_count(stats$total_sequences), format_count(stats$total_bases),
+                stats$seq_len_min, stats$seq_len_max,
+                format(round(stats$seq_len_mean, 1)), format(round(stats$gc_percent, 1)),
+                format(round(quality, 1))))
+  }
+  if (length(ends) == 2L) {
+    inserts <- x$insert_size
+    if (is.null(inserts)) {
+      cat("  insert size: no overlapping pairs\n")
+    } else {
+      cat(sprintf("  insert size: %s pairs overlap, median %d, range %d-%d\n",
+                  format_count(sum(inserts$count)),
+                  weighted_median(inserts$insert_size, inserts$count),
+                  min(inserts$insert_size), max(inserts$insert_size)))
+    }
+  }
+  invisible(x)
+}
+
+#' Plot a quality-control summary
+#'
+#' Draws four panels in base graphics: mean quality per position (on
+#' good / fair / poor bands split at 28 and 20), base composition per
+#' position, the read-length distribution, and the insert-size
+#' distribution (for single reads, or pairs without overlaps, the
+#' distribution of per-read mean quality instead). R1 is drawn in grey and
+#' solid, R2 in blue and dashed.
+#'
+#' @param x A result of [tolp_summary()].
+#' @param ... Further graphical parameters for [graphics::par()].
+#' @return `x`, invisibly.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' plot(tolp_summary(c(r1, r2)))
+plot.tolp_summary <- function(x, ...) {
+  ends <- summary_ends(x)
+  old <- graphics::par(mfrow = c(2, 2), mar = c(4, 4, 2.5, 1), mgp = c(2.4, 0.8, 0), ...)
+  on.exit(graphics::par(old))
+  tables <- function(kind) {
+    stats::setNames(lapply(ends, function(end) x[[paste0(kind, "_", end)]]), ends)
+  }
+  quality <- tables("per_base_quality")
+  positions <- max(1, unlist(lapply(quality, function(q) q$position)))
+  plot_quality_panel(quality, positions)
+  plot_content_panel(tables("per_base_content"), positions)
+  plot_distribution_panel(tables("length_distribution"), "length", "Read length",
+                          "Read lengths")
+  if (!is.null(x$insert_size)) {
+    plot_distribution_panel(list(pairs = x$insert_size), "insert_size", "Insert size",
+                            "Insert sizes")
+  } else {
+    plot_distribution_panel(tables("avg_read_quality"), "avg_quality", "Mean quality of a read",
+                            "Read mean quality")
+  }
+  invisible(x)
+}
+
+end_colours <- c(R1 = "#4D4D4D", R2 = "#377EB8", pairs = "#4D4D4D")
+end_line_types <- c(R1 = 1, R2 = 2, pairs = 1)
+
+end_legend <- function(where, ends, bars = FALSE) {
+  if (length(ends) < 2L) return(invisible())
+  if (bars) {
+    graphics::legend(where, legend = ends, fill = end_colours[ends], border = NA, bty = "n",
+                     cex = 0.8)
+  } else {
+    graphics::legend(where, legend = ends, col = end_colours[ends], lty = end_line_types[ends],
+                     lwd = 1.5, bty = "n", cex = 0.8)
+  }
+}
+
+plot_quality_panel <- function(quality, positions) {
+  top <- max(41, unlist(lapply(quality, function(q) q$mean_q)), na.rm = TRUE)
+  plot(NA, xlim = c(1, positions), ylim = c(0, top), xlab = "Position in read",
+       ylab = "Mean quality", main = "Quality per position")
+  usr <- graphics::par("usr")
+  graphics::rect(usr[1], c(usr[3], 20, 28), usr[2], c(20, 28, usr[4]),
+                 col = c("#F4CCCC", "#FCE8B2", "#D9EAD3"), border = NA)
+  for (end in names(quality)) {
+    graphics::lines(quality[[end]]$position, quality[[end]]$mean_q, col = end_colours[[end]],
+                    lty = end_line_types[[end]], lwd = 1.5)
+  }
+  graphics::box()
+  end_legend("bottomleft", names(quality))
+}
+
+plot_content_panel <- function(content, positions) {
+  base_colours <- c(A = "#1B9E77", C = "#377EB8", G = "#444444", T = "#E41A1C", N = "#FF9900")
+  top <- max(0.5, unlist(lapply(content, function(t) t$fraction)))
+  plot(NA, xlim = c(1, positions), ylim = c(0, min(1, top * 1.15)), xlab = "Position in read",
+       ylab = "Fraction of bases", main = "Base content per position")
+  for (end in names(content)) {
+    for (base in names(base_colours)) {
+      rows <- content[[end]][content[[end]]$base == base, ]
+      if (nrow(rows) == 0) next
+      fraction <- numeric(positions)
+      fraction[rows$position] <- rows$fraction
+      graphics::lines(seq_len(positions), fraction, col = base_colours[[base]],
+                      lty = end_line_types[[end]])
+    }
+  }
+  graphics::legend("topright", legend = names(base_colours), col = base_colours, lwd = 2,
+                   bty = "n", horiz = TRUE, cex = 0.8)
+  if (length(content) == 2L) {
+    graphics::legend("topleft", legend = names(content), lty = end_line_types[names(content)],
+                     bty = "n", cex = 0.8)
+  }
+}
+
+# Bars of (key, count) tables; with two tables each key gets a bar per end.
+plot_distribution_panel <- function(tables, key, xlab, main) {
+  keys <- unlist(lapply(tables, function(t) t[[key]]))
+  if (length(keys) == 0) {
+    graphics::plot.new()
+    graphics::title(main = main)
+    graphics::text(0.5, 0.5, "no data")
+    return(invisible())
+  }
+  counts <- unlist(lapply(tables, function(t) t$count))
+  centre <- mean(range(keys))
+  half_width <- max(diff(range(keys)) / 2 + 0.5, 3)
+  plot(NA, xlim = centre + c(-half_width, half_width), ylim = c(0, max(counts) * 1.08),
+       xlab = xlab, ylab = "Count", main = main)
+  width <- 0.9 / length(tables)
+  for (i in seq_along(tables)) {
+    left <- tables[[i]][[key]] - 0.45 + (i - 1) * width
+    graphics::rect(left, 0, left + width, tables[[i]]$count, col = end_colours[[names(tables)[i]]],
+                   border = NA)
+  }
+  end_legend("topleft", names(tables), bars = TRUE)
+}

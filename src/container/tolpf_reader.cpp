@@ -1,0 +1,41 @@
+#include "container/tolpf_reader.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+#include "container/block_format.h"
+
+namespace tolp_internal {
+
+TolpfFileReader::TolpfFileReader(const std::string& path) : in_(path, std::ios::in | std::ios::binary) {
+  if (!in_.is_open()) throw std::runtime_error("tolp open failed: " + path);
+  read_file_header(in_, 1);
+}
+
+size_t TolpfFileReader::read(char*, size_t) {
+  throw std::runtime_error("read() unsupported for TOLP; use read_block()");
+}
+
+bool TolpfFileReader::readLine(std::string&) { return false; }
+
+void TolpfFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+  reads.clear();
+  reads.reserve(n);
+  while (reads.size() < n) {
+    if (cache_at_ == cache_.size()) {
+      // Only the test before a block finds the end; a failed stream ends too.
+      if (in_.peek() == std::char_traits<char>::eof()) return;
+      cache_ = decompress_block(tolp_internal::read_block(in_));
+      cache_at_ = 0;
+    }
+    const size_t take = std::min(n - reads.size(), cache_.size() - cache_at_);
+    const auto first = cache_.begin() + static_cast<std::ptrdiff_t>(cache_at_);
+    // The cache is never served twice, so its reads can move out.
+    reads.insert(reads.end(), std::make_move_iterator(first),
+                 std::make_move_iterator(first + static_cast<std::ptrdiff_t>(take)));
+    cache_at_ += take;
+  }
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,35 @@
+// Reader of .tolp files: decodes one block at a time and serves reads in
+// whatever block size the engine asks for, independent of the file's own
+// block sizes.
+#ifndef TOLP_CONTAINER_TOLPF_READER_H
+#define TOLP_CONTAINER_TOLPF_READER_H
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+#include "io/reader.h"
+
+namespace tolp_internal {
+
+class TolpfFileReader : public IReader {
+ public:
+  // Opens the file and tests its header.
+  explicit TolpfFileReader(const std::string& path);
+
+  // Byte access makes no sense for encoded blocks: read() throws and
+  // readLine() reports the end at once.
+  size_t read(char* buffer, size_t length) override;
+  bool readLine(std::string& line) override;
+  void read_block(std::vector<tolp::Read>& reads, size_t n) override;
+
+ private:
+  std::ifstream in_;
+  std::vector<tolp::Read> cache_;  // reads of the last decoded block
+  size_t cache_at_ = 0;            // next read of the cache to hand out
+};
+
+}  // namespace tolp_internal
+
+#endif

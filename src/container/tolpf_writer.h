@@ -1,0 +1,85 @@
+// Writers of encoded blocks: the engines gather and encode reads themselves,
+// so container outputs accept CompressedReadBlock records, not reads. One
+// interface serves .tolp files and keys of the in-memory store.
+#ifndef TOLP_CONTAINER_TOLPF_WRITER_H
+#define TOLP_CONTAINER_TOLPF_WRITER_H
+
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "container/block_format.h"
+#include "core/read.h"
+
+namespace tolp_internal {
+
+class ITolpfWriter {
+ public:
+  virtual ~ITolpfWriter() = default;
+  // Appends one block, taking its content and leaving `block` empty.
+  virtual void write_compressed_block(CompressedReadBlock&& block) = 0;
+  virtual void flush() = 0;
+  // Finishes the output; later calls do nothing.
+  virtual void close() = 0;
+};
+
+// A .tolp file: the file header is on disk once the constructor returns,
+// so a writer closed without blocks leaves a valid, empty container.
+class TolpfFileWriter : public ITolpfWriter {
+ public:
+  explicit TolpfFileWriter(const std::string& path);
+  ~TolpfFileWriter() override;
+  TolpfFileWriter(const TolpfFileWriter&) = delete;
+  TolpfFileWriter& operator=(const TolpfFileWriter&) = delete;
+
+  void write_compressed_block(CompressedReadBlock&& block) override;
+  void flush() override;
+  void close() override;
+
+ private:
+  std::ofstream out_;
+};
+
+struct MemStore;
+class TolpfMemWriter;
+
+// Owning holder of one container writer: a file for a .tolp path, or a key
+// of the in-memory store.
+class TolpfMultiWriter {
+ public:
+  explicit TolpfMultiWriter(const std::string& path);
+  TolpfMultiWriter(const std::string& key, MemStore& store);
+  ~TolpfMultiWriter();
+  TolpfMultiWriter(TolpfMultiWriter&&) noexcept;
+  TolpfMultiWriter& operator=(TolpfMultiWriter&&) noexcept;
+  TolpfMultiWriter(const TolpfMultiWriter&) = delete;
+  TolpfMultiWriter& operator=(const TolpfMultiWriter&) = delete;
+
+  ITolpfWriter& writer() { return *writer_; }
+  ITolpfWriter* operator->() { return writer_.get(); }
+
+  // The store writer when this holder writes a .mem key, else null.
+  TolpfMemWriter* mem_writer() { return mem_writer_; }
+  // For a failed run: puts a .mem key back to the blocks it held before
+  // this holder opened it (see TolpfMemWriter::rollback). Does nothing for
+  // a file, whose removal is the engine's business. Never throws.
+  void rollback_mem_key() noexcept;
+
+ private:
+  std::unique_ptr<ITolpfWriter> writer_;
+  TolpfMemWriter* mem_writer_ = nullptr;  // points into writer_, or null
+};
+
+// Writes a whole container: header, then blocks of up to MAX_BLOCKSIZE
+// reads. The caller tests the stream afterwards.
+void write_tolp(std::vector<tolp::Read>&& reads, std::ostream& out, int level);
+
+// Reads a whole container from its first byte.
+std::vector<tolp::Read> read_tolp(std::istream& in);
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,33 @@
+// Concatenation: every read of the first input, then every read of the
+// second, and so on, into one output of any format. No kernel and no
+// lock-step reading; reads are decoded and written anew, so container
+// outputs get blocks of the run's blocksize whatever the inputs held.
+//
+// Concatenation calls nothing of the host (it does not poll for
+// interrupts), so unlike tolp_run its C-callable entry lives here.
+#ifndef TOLP_ENGINE_CONCAT_H
+#define TOLP_ENGINE_CONCAT_H
+
+#include <string>
+#include <vector>
+
+#include "container/mem_store.h"
+#include "core/read.h"
+
+// Serial for threads < 2; otherwise a pipeline capped at `threads` threads.
+// A failure removes the output and rethrows; an input that cannot be opened
+// fails before the output is created or truncated.
+void tolp_concat(const std::vector<std::string>& inputs, const std::string& output, int threads,
+                 tolp::TolpRunConfig config);
+
+namespace tolp_internal {
+
+// On the calling thread, through the serial engine's router: the output is
+// created with the first non-empty block, so inputs without reads create
+// nothing.
+void serial_tolp_concat(const std::vector<std::string>& inputs, const std::string& output,
+                        const tolp::TolpRunConfig& config, MemStore& store);
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,23 @@
+// Removal of one output of a failed run, shared by the graph engines:
+// close it without reporting anything, then delete what the run made.
+#ifndef TOLP_ENGINE_FAILED_OUTPUTS_H
+#define TOLP_ENGINE_FAILED_OUTPUTS_H
+
+#include <string>
+
+#include "container/tolpf_writer.h"
+#include "io/multi_writer.h"
+
+namespace tolp_internal {
+
+// Closes the writer and deletes the file (never a .fifo or a non-regular
+// file).
+void remove_fastq_output(MultiWriter& writer, const std::string& path) noexcept;
+
+// A .mem key goes back to the blocks it held before the run (erased when
+// the run created it); a .tolp file is closed and deleted.
+void remove_block_output(TolpfMultiWriter& writer, const std::string& path) noexcept;
+
+}  // namespace tolp_internal
+
+#endif

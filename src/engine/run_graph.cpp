@@ -1,0 +1,262 @@
+#include "engine/run_graph.h"
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
+#include <tbb/global_control.h>
+
+#include "engine/serial_engine.h"
+
+namespace tolp_internal {
+
+namespace {
+
+constexpr size_t kTokens = 4;
+// How often the calling thread asks the host about interrupts while the
+// graph runs: short enough to feel immediate, long enough to cost nothing.
+constexpr std::chrono::milliseconds kPollInterval(10);
+
+uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
+  if (config.max_reads == 0) return UINT64_MAX;
+  return (config.max_reads - 1) / config.blocksize;
+}
+
+}  // namespace
+
+TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel,
+                           tolp::TolpRunConfig config, MemStore& store)
+    : TolpRunGraph(inputs, config, store, &kernel) {}
+
+TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
+                           MemStore& store)
+    : TolpRunGraph(inputs, config, store, nullptr) {}
+
+TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
+                           MemStore& store, Kernel* kernel)
+    : config_(config),
+      caller_(std::this_thread::get_id()),
+      readers_(open_readers(inputs, store)),
+      next_block_(inputs.size(), 0),
+      reads_read_(inputs.size(), 0),
+      last_block_(initial_last_block(config)),
+      kernel_(kernel ? std::move(*kernel) : Kernel()),
+      outputs_(graph_, config_, store, inputs),
+      limiter_(graph_, kTokens),
+      leader_(graph_, 1, [this](Token) { return leader_body(); }),
+      join_(graph_, 1,
+            [this](const BlockPtr& block) {
+              join_body(block);
+              return Token();
+            }),
+      order_(graph_, [](const ProcessedPtr& block) { return block->block_index; }),
+      route_(graph_, 1, [this](const ProcessedPtr& block) {
+        route_body(block);
+        return Token();
+      }) {
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  for (size_t k = 1; k < inputs.size(); ++k) {
+    followers_.push_back(
+        std::make_unique<ReaderNode>(graph_, 1, [this, k](Token) { return reader_node_body(k); }));
+    tbb::flow::make_edge(*followers_.back(), join_);
+  }
+  tbb::flow::make_edge(limiter_, leader_);
+  tbb::flow::make_edge(leader_, join_);
+  if (kernel) {
+    const size_t concurrency = config_.serial_kernel ? 1 : tbb::flow::unlimited;
+    process_ = std::make_unique<tbb::flow::function_node<BlockPtrVec, ProcessedPtr>>(
+        graph_, concurrency, [this](BlockPtrVec joined) { return process_node_body(std::move(joined)); });
+    tbb::flow::make_edge(*process_, order_);
+  } else {
+    block_order_ = std::make_unique<tbb::flow::sequencer_node<BlockPtrVec>>(
+        graph_, [](const BlockPtrVec& joined) { return joined.blocks[0]->block_index; });
+  }
+  tbb::flow::make_edge(order_, route_);
+}
+
+TolpRunGraph::~TolpRunGraph() {
+  // No task may outlive the members it touches.
+  try {
+    graph_.wait_for_all();
+  } catch (...) {
+  }
+}
+
+bool TolpRunGraph::interrupt_requested() {
+  return config_.interrupt_check && std::this_thread::get_id() == caller_ &&
+         config_.interrupt_check(config_.interrupt_data);
+}
+
+TolpRunGraph::BlockPtr TolpRunGraph::leader_body() {
+  if (failed_ || interrupt_requested()) {
+    // This token is not passed on: once all four are gone the graph runs dry.
+    failed_ = true;
+    return std::make_shared<Block>();
+  }
+  for (auto& follower : followers_) follower->try_put(Token());
+  return reader_node_body(0);
+}
+
+TolpRunGraph::BlockPtr TolpRunGraph::reader_node_body(size_t input) {
+  const uint64_t last = last_block_.load();
+  auto block = std::make_shared<Block>();
+  block->block_index = next_block_[input];
+  block->reader_index = input;
+  if (block->block_index > last) return block;
+  readers_[input]->read_block(block->reads, config_.blocksize);
+  reads_read_[input] += block->reads.size();
+  if (block->reads.size() < config_.blocksize) {
+    // This input has ended: no block after this one can be joined.
+    uint64_t current = last_block_.load();
+    while (block->block_index < current &&
+           !last_block_.compare_exchange_weak(current, block->block_index)) {
+    }
+  }
+  ++next_block_[input];
+  return block;
+}
+
+void TolpRunGraph::join_body(const BlockPtr& block) {
+  if (!block || block->reads.empty()) return;
+  const uint64_t number = block->block_index;
+  BlockPtrVec& entry = pending_joins_[number];
+  if (entry.blocks.empty()) entry.reset(readers_.size());
+  entry.insert(block, block->reader_index);
+  if (!entry.complete()) return;
+  BlockPtrVec joined = std::move(entry);
+  pending_joins_.erase(number);
+  if (process_) {
+    process_->try_put(joined);
+    return;
+  }
+  if (joined.blocks.empty() || !joined.blocks[0])
+    throw std::runtime_error("Internal error: invalid R kernel block sequence");
+  if (!block_order_->try_put(joined))
+    throw std::runtime_error("Internal error: failed to enqueue R kernel block");
+}
+
+TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(BlockPtrVec joined) {
+  const uint64_t number = joined.blocks[0]->block_index;
+  if (failed_) {
+    // The outputs are about to be removed: let the token through quickly.
+    auto skipped = std::make_shared<ProcessedBlock>();
+    skipped->block_index = number;
+    return skipped;
+  }
+  return process_joined_block(joined, number, config_, kernel_);
+}
+
+void TolpRunGraph::route_body(const ProcessedPtr& block) {
+  if (!failed_) outputs_.route(*block);
+  limiter_.decrementer().try_put(Token());
+  limiter_.try_put(Token());
+}
+
+void TolpRunGraph::start() {
+  for (size_t i = 0; i < kTokens; ++i) limiter_.try_put(Token());
+}
+
+void TolpRunGraph::wait_for_graph(bool poll) {
+  if (!poll || !config_.interrupt_check || std::this_thread::get_id() != caller_) {
+    graph_.wait_for_all();
+    return;
+  }
+  // The host's check may run only here, and wait_for_all has no timeout:
+  // another thread waits (and runs graph tasks) while this one polls.
+  std::promise<void> idle;
+  std::future<void> done = idle.get_future();
+  std::thread waiter([this, &idle] {
+    try {
+      graph_.wait_for_all();
+      idle.set_value();
+    } catch (...) {
+      idle.set_exception(std::current_exception());
+    }
+  });
+  std::exception_ptr poll_error;
+  while (done.wait_for(kPollInterval) != std::future_status::ready) {
+    if (failed_) continue;
+    try {
+      if (interrupt_requested()) failed_ = true;
+    } catch (...) {
+      poll_error = std::current_exception();
+      failed_ = true;
+    }
+  }
+  waiter.join();
+  done.get();
+  if (poll_error) std::rethrow_exception(poll_error);
+}
+
+void TolpRunGraph::wait_and_flush() {
+  wait_for_graph(!failed_);
+  if (failed_) {
+    cleanup_outputs();
+    return;
+  }
+  outputs_.release_partial_blocks();
+  wait_for_graph(false);
+  outputs_.close();
+}
+
+void TolpRunGraph::cleanup_outputs() noexcept { outputs_.cleanup(); }
+
+void TolpRunGraph::fail_and_rethrow(std::exception_ptr error) {
+  failed_ = true;
+  try {
+    wait_and_flush();
+  } catch (...) {
+    cleanup_outputs();
+  }
+  std::rethrow_exception(error);
+}
+
+std::vector<uint64_t> TolpRunGraph::excess_readers() const {
+  return serial_excess_readers(reads_read_);
+}
+
+std::vector<uint64_t> TolpRunGraph::run() {
+  start();
+  try {
+    wait_and_flush();
+  } catch (...) {
+    fail_and_rethrow(std::current_exception());
+  }
+  return excess_readers();
+}
+
+std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
+                                                  const std::function<void()>& before_block) {
+  start();
+  try {
+    for (;;) {
+      if (before_block) before_block();
+      if (!failed_ && interrupt_requested()) failed_ = true;
+      if (failed_) break;
+      BlockPtrVec joined;
+      if (!block_order_->try_get(joined)) {
+        graph_.wait_for_all();
+        if (!block_order_->try_get(joined)) break;
+      }
+      ProcessedPtr processed = process(joined);
+      if (!processed) throw std::runtime_error("Internal error: null processed block");
+      if (!order_.try_put(processed))
+        throw std::runtime_error("Internal error: failed to enqueue processed block");
+    }
+    wait_and_flush();
+  } catch (...) {
+    fail_and_rethrow(std::current_exception());
+  }
+  return excess_readers();
+}
+
+std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+                                        int threads, const tolp::TolpRunConfig& config,
+                                        MemStore& store) {
+  tbb::global_control cap(tbb::global_control::max_allowed_parallelism,
+                          static_cast<size_t>(threads));
+  TolpRunGraph graph(inputs, std::move(kernel), config, store);
+  return graph.run();
+}
+
+}  // namespace tolp_internal

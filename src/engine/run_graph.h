@@ -1,0 +1,149 @@
+// The parallel engine of tolp_run: a oneTBB flow graph that reads every
+// input block by block, joins the blocks of one block number, processes
+// them, restores block order and routes the reads to output writers that
+// encode and write in the background.
+//
+//   limiter(4) -> leader reader ---------> join -> process stage -> order -> route -> outputs
+//                   `-> follower readers --^
+//
+// At most four blocks per input are between reading and routing: the
+// limiter hands out four tokens, each routed block returns its token and
+// puts a new one in. Readers, join and route are serial nodes; block order
+// comes from the order node (a sequencer on block_index).
+//
+// The process stage is the seam between the engines that share this graph:
+//  - In-graph: built with a Kernel, a function node runs the kernel over
+//    each joined block on worker threads (one block at a time when
+//    serial_kernel is set); run() drives the graph to its end.
+//  - On the calling thread: built without a Kernel, joined blocks wait in
+//    block order in a second sequencer. run_on_caller() takes each one on
+//    the thread that called it, hands it to the given stage and puts the
+//    stage's ProcessedBlock into the order node. This serves kernels that
+//    may only run on one thread (an R function): reading, routing, encoding
+//    and writing still run on the workers, at most four blocks ahead.
+// Everything else (readers, join, order, route, writers, flush, clean-up,
+// interrupts, the excess-read count) is the same code for both.
+//
+// Interrupts: config.interrupt_check is only ever called on the thread
+// that constructed the graph. While run() waits for the graph, that thread
+// polls it every few milliseconds; run_on_caller() polls it before every
+// block. A true answer stops the readers, the graph runs dry and the
+// outputs are removed; the callback's owner records the interrupt.
+#ifndef TOLP_ENGINE_RUN_GRAPH_H
+#define TOLP_ENGINE_RUN_GRAPH_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <tbb/flow_graph.h>
+
+#include "container/mem_store.h"
+#include "core/read.h"
+#include "engine/blocks.h"
+#include "engine/graph_outputs.h"
+#include "io/multi_reader.h"
+
+namespace tolp_internal {
+
+class TolpRunGraph {
+ public:
+  // The on-caller process stage: takes one joined block (all slots filled)
+  // and returns its kernel output, on the calling thread.
+  using CallerStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&)>;
+
+  // In-graph kernel. Opens every input; an open failure throws before
+  // anything is written.
+  // .mem inputs and outputs live in `store`.
+  TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel, tolp::TolpRunConfig config,
+               MemStore& store);
+  // Process stage on the calling thread, for run_on_caller().
+  TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
+               MemStore& store);
+  ~TolpRunGraph();
+  TolpRunGraph(const TolpRunGraph&) = delete;
+  TolpRunGraph& operator=(const TolpRunGraph&) = delete;
+
+  // Runs the in-graph kernel over all inputs and completes the outputs.
+  // Returns the inputs with excess reads. On a failure the outputs are
+  // removed and the failure rethrown; on an interrupt they are removed and
+  // the run returns normally.
+  std::vector<uint64_t> run();
+
+  // Runs `process` on this thread for every joined block, in block order
+  // 0, 1, 2, ... with none skipped. `before_block`, when set, runs first
+  // on every turn (a host's own interrupt check may throw from it).
+  // Results and failures as for run().
+  std::vector<uint64_t> run_on_caller(const CallerStage& process,
+                                      const std::function<void()>& before_block = {});
+
+  // Waits for the graph, then completes every output, or removes them all
+  // once the run has failed.
+  void wait_and_flush();
+  // Removes every output of a failed run; never throws.
+  void cleanup_outputs() noexcept;
+
+ private:
+  using Token = tbb::flow::continue_msg;
+  using BlockPtr = std::shared_ptr<Block>;
+  using ProcessedPtr = std::shared_ptr<ProcessedBlock>;
+  using ReaderNode = tbb::flow::function_node<Token, BlockPtr>;
+
+  TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
+               MemStore& store, Kernel* kernel);
+
+  BlockPtr leader_body();
+  BlockPtr reader_node_body(size_t input);
+  void join_body(const BlockPtr& block);
+  ProcessedPtr process_node_body(BlockPtrVec joined);
+  void route_body(const ProcessedPtr& block);
+
+  // Puts the four starting tokens in.
+  void start();
+  // Waits until the graph is idle; rethrows a node's failure. With `poll`,
+  // the wait runs on a helper thread while this one polls for interrupts.
+  void wait_for_graph(bool poll);
+  // Asks the host whether to stop; only on the constructing thread.
+  bool interrupt_requested();
+  // The failure path shared by run() and run_on_caller().
+  [[noreturn]] void fail_and_rethrow(std::exception_ptr error);
+  std::vector<uint64_t> excess_readers() const;
+
+  tbb::flow::graph graph_;
+  const tolp::TolpRunConfig config_;
+  const std::thread::id caller_;
+  std::atomic<bool> failed_{false};
+  std::vector<MultiReader> readers_;
+  std::vector<uint64_t> next_block_;
+  std::vector<uint64_t> reads_read_;
+  std::atomic<uint64_t> last_block_;
+  Kernel kernel_;
+  std::unordered_map<uint64_t, BlockPtrVec> pending_joins_;
+  GraphOutputs outputs_;
+
+  tbb::flow::limiter_node<Token> limiter_;
+  ReaderNode leader_;
+  std::vector<std::unique_ptr<ReaderNode>> followers_;
+  tbb::flow::function_node<BlockPtr, Token> join_;
+  // In-graph stage only.
+  std::unique_ptr<tbb::flow::function_node<BlockPtrVec, ProcessedPtr>> process_;
+  // On-caller stage only: joined blocks waiting for the calling thread.
+  std::unique_ptr<tbb::flow::sequencer_node<BlockPtrVec>> block_order_;
+  tbb::flow::sequencer_node<ProcessedPtr> order_;
+  tbb::flow::function_node<ProcessedPtr, Token> route_;
+};
+
+// tolp_run's engine for threads > 1: caps oneTBB at `threads` threads for
+// the run and runs the kernel on the graph.
+std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+                                        int threads, const tolp::TolpRunConfig& config,
+                                        MemStore& store = mem_store);
+
+}  // namespace tolp_internal
+
+#endif

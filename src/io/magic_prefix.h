@@ -1,0 +1,37 @@
+// Confirms that a compressed input begins with its format's signature
+// before a decoder is opened on it, so a missing, empty or mislabelled file
+// gets a message that names the format instead of a decoder's complaint.
+#ifndef TOLP_IO_MAGIC_PREFIX_H
+#define TOLP_IO_MAGIC_PREFIX_H
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "io/file_descriptor.h"
+
+namespace tolp_internal {
+
+template <size_t N>
+void ensure_magic_prefix(const std::string& path, const std::array<unsigned char, N>& signature,
+                         const char* kind) {
+  FileDescriptor file = open_for_reading(path);
+  if (!file.is_open())
+    throw std::runtime_error(std::string("Failed to open ") + kind + " file: " + path);
+  unsigned char head[N];
+  size_t got = 0;
+  while (got < N) {
+    const long n = read_some(file.get(), reinterpret_cast<char*>(head) + got, N - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < N)
+    throw std::runtime_error(std::string("File too short to be valid ") + kind + ": " + path);
+  if (std::memcmp(head, signature.data(), N) != 0)
+    throw std::runtime_error(std::string("File does not appear to be valid ") + kind + ": " + path);
+}
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,41 @@
+// Owning handles for the C libraries behind the compressed streams: each
+// releases its resource exactly once, and never throws while doing so.
+#ifndef TOLP_IO_STREAM_HANDLES_H
+#define TOLP_IO_STREAM_HANDLES_H
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+#include <zlib.h>
+#include <zstd.h>
+
+namespace tolp_internal {
+
+// Every compressed stream reads, decodes and collects text in pieces of
+// this many bytes.
+constexpr size_t kStreamBufferSize = 65536;
+
+struct GzFileCloser {
+  void operator()(gzFile file) const { gzclose(file); }
+};
+using GzFile = std::unique_ptr<gzFile_s, GzFileCloser>;
+
+struct CFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using CFile = std::unique_ptr<std::FILE, CFileCloser>;
+
+struct ZstdDStreamFree {
+  void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }
+};
+using ZstdDStream = std::unique_ptr<ZSTD_DStream, ZstdDStreamFree>;
+
+struct ZstdCStreamFree {
+  void operator()(ZSTD_CStream* stream) const { ZSTD_freeCStream(stream); }
+};
+using ZstdCStream = std::unique_ptr<ZSTD_CStream, ZstdCStreamFree>;
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,82 @@
+#include "io/zstd_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "io/magic_prefix.h"
+
+namespace tolp_internal {
+
+namespace {
+
+// The frame magic number 0xFD2FB528, stored little-endian.
+const std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
+
+}  // namespace
+
+ZstdReader::ZstdReader(const std::string& path, size_t buffer_size)
+    : path_(path),
+      buffer_size_(buffer_size),
+      input_(new char[buffer_size]),
+      output_(new char[buffer_size]) {
+  window_.data = output_.get();
+  ensure_magic_prefix(path, kZstdSignature, "zstd");
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) throw std::runtime_error("zstd open failed: " + path);
+  stream_.reset(ZSTD_createDStream());
+  if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
+  const size_t rc = ZSTD_initDStream(stream_.get());
+  if (ZSTD_isError(rc))
+    throw std::runtime_error(std::string("ZSTD_initDStream failed: ") + ZSTD_getErrorName(rc));
+}
+
+bool ZstdReader::refill() {
+  if (!failure_.empty()) throw std::runtime_error(failure_);
+  try {
+    while (!decode_step()) {
+      if (input_position_ < input_size_ || output_was_full_) continue;
+      const size_t got = std::fread(input_.get(), 1, buffer_size_, file_.get());
+      if (got == 0) {
+        if (std::ferror(file_.get()))
+          throw std::runtime_error("zstd read failed: " + path_ + ": " + std::strerror(errno));
+        if (frame_remaining_ != 0) throw std::runtime_error("zstd input truncated: " + path_);
+        return false;
+      }
+      input_position_ = 0;
+      input_size_ = got;
+    }
+    return true;
+  } catch (const std::runtime_error& e) {
+    failure_ = e.what();
+    throw;
+  }
+}
+
+// One call of the decoder on the unread input; true when it produced bytes.
+bool ZstdReader::decode_step() {
+  if (input_position_ == input_size_ && !output_was_full_) return false;
+  ZSTD_inBuffer in = {input_.get(), input_size_, input_position_};
+  ZSTD_outBuffer out = {output_.get(), buffer_size_, 0};
+  const size_t hint = ZSTD_decompressStream(stream_.get(), &out, &in);
+  if (ZSTD_isError(hint))
+    throw std::runtime_error(std::string("ZSTD_decompressStream failed: ") +
+                             ZSTD_getErrorName(hint));
+  input_position_ = in.pos;
+  frame_remaining_ = hint;
+  output_was_full_ = out.pos == out.size && hint != 0;
+  window_.position = 0;
+  window_.filled = out.pos;
+  return out.pos > 0;
+}
+
+size_t ZstdReader::read(char* buffer, size_t length) {
+  return window_.read(buffer, length, [this] { return refill(); });
+}
+
+bool ZstdReader::readLine(std::string& line) {
+  return window_.read_line(line, [this] { return refill(); });
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,51 @@
+// Zstandard-compressed FASTQ input (libzstd streaming), read and decoded in
+// steps of `buffer_size` bytes. Several frames in a row read as their
+// concatenation.
+#ifndef TOLP_IO_ZSTD_READER_H
+#define TOLP_IO_ZSTD_READER_H
+
+#include <memory>
+#include <string>
+
+#include "io/buffered_window.h"
+#include "io/reader.h"
+#include "io/stream_handles.h"
+
+namespace tolp_internal {
+
+class ZstdReader : public IReader {
+ public:
+  ZstdReader(const std::string& path, size_t buffer_size);
+
+  size_t read(char* buffer, size_t length) override;
+  bool readLine(std::string& line) override;
+
+ private:
+  // Decodes the next stretch into the output buffer; false at a clean end
+  // of the input. An input that ends inside a frame throws
+  // "zstd input truncated: ", so a cut file never passes for a complete one.
+  bool refill();
+  bool decode_step();
+
+  std::string path_;
+  size_t buffer_size_;
+  std::unique_ptr<char[]> input_;
+  std::unique_ptr<char[]> output_;
+  BufferedWindow window_;
+  CFile file_;
+  ZstdDStream stream_;
+  size_t input_position_ = 0;
+  size_t input_size_ = 0;
+  // The last step's hint: non-zero while a frame is unfinished.
+  size_t frame_remaining_ = 0;
+  // The last step filled the whole output buffer, so the decoder may still
+  // hold decoded bytes that need no further input. (libzstd keeps a frame's
+  // last input byte back until such bytes are out, but the end-of-file test
+  // must not depend on that.)
+  bool output_was_full_ = false;
+  std::string failure_;
+};
+
+}  // namespace tolp_internal
+
+#endif

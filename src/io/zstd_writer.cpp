@@ -1,0 +1,99 @@
+#include "io/zstd_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tolp_internal {
+
+namespace {
+
+void throw_if_error(size_t rc, const char* what) {
+  if (ZSTD_isError(rc)) throw std::runtime_error(std::string(what) + ZSTD_getErrorName(rc));
+}
+
+}  // namespace
+
+ZstdWriter::ZstdWriter(const std::string& path, int level, size_t buffer_size)
+    : file_(std::fopen(path.c_str(), "wb")),
+      stream_(ZSTD_createCStream()),
+      input_(buffer_size, '\0'),
+      output_(ZSTD_CStreamOutSize()),
+      chunk_size_(buffer_size) {
+  if (!file_) throw std::runtime_error("Failed to open " + path);
+  if (!stream_) throw std::runtime_error("ZSTD_createCCtx failed");
+  throw_if_error(ZSTD_initCStream(stream_.get(), level), "ZSTD_initCStream failed: ");
+}
+
+ZstdWriter::~ZstdWriter() {
+  try {
+    close();
+  } catch (...) {
+    // A destructor must not throw; close has released everything already.
+  }
+}
+
+void ZstdWriter::write(const char* data, size_t length) {
+  if (!stream_) throw std::runtime_error("fwrite failed");
+  while (length > 0) {
+    const size_t take = std::min(length, chunk_size_ - fill_);
+    std::memcpy(input_.data() + fill_, data, take);
+    fill_ += take;
+    data += take;
+    length -= take;
+    if (fill_ == chunk_size_) compressChunk();
+  }
+}
+
+void ZstdWriter::writeLine(const std::string& line) {
+  write(line.data(), line.size());
+  write("\n", 1);
+}
+
+void ZstdWriter::write_out(size_t length) {
+  if (length > 0 && std::fwrite(output_.data(), 1, length, file_.get()) != length)
+    throw std::runtime_error("fwrite failed");
+}
+
+void ZstdWriter::compressChunk() {
+  ZSTD_inBuffer in = {input_.data(), fill_, 0};
+  while (in.pos < in.size) {
+    ZSTD_outBuffer out = {output_.data(), output_.size(), 0};
+    throw_if_error(ZSTD_compressStream(stream_.get(), &out, &in), "ZSTD_compressStream failed: ");
+    write_out(out.pos);
+  }
+  fill_ = 0;
+}
+
+void ZstdWriter::drainStream(StreamStep step) {
+  for (;;) {
+    ZSTD_outBuffer out = {output_.data(), output_.size(), 0};
+    const size_t remaining = step(stream_.get(), &out);
+    throw_if_error(remaining, "zstd stream step failed: ");
+    write_out(out.pos);
+    if (remaining == 0) return;
+  }
+}
+
+void ZstdWriter::flush() {
+  if (!stream_) return;
+  if (fill_ > 0) compressChunk();
+  drainStream(ZSTD_flushStream);
+  std::fflush(file_.get());
+}
+
+void ZstdWriter::close() {
+  if (!stream_ && !file_) return;
+  try {
+    flush();
+    drainStream(ZSTD_endStream);
+  } catch (...) {
+    stream_.reset();
+    file_.reset();
+    throw;
+  }
+  stream_.reset();
+  if (std::fclose(file_.release()) != 0) throw std::runtime_error("ZstdWriter: fclose failed");
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,45 @@
+// Zstandard-compressed FASTQ output: the whole file is one frame, fed to the
+// compressor in chunks of `buffer_size` bytes of text.
+#ifndef TOLP_IO_ZSTD_WRITER_H
+#define TOLP_IO_ZSTD_WRITER_H
+
+#include <string>
+#include <vector>
+
+#include "io/stream_handles.h"
+#include "io/writer.h"
+
+namespace tolp_internal {
+
+class ZstdWriter : public IWriter {
+ public:
+  ZstdWriter(const std::string& path, int level, size_t buffer_size);
+  ~ZstdWriter() override;
+
+  void write(const char* data, size_t length) override;
+  void writeLine(const std::string& line) override;
+  void flush() override;
+  // Ends the frame and closes the file; on any failure the context and the
+  // file are released before the exception leaves.
+  void close() override;
+
+ private:
+  using StreamStep = size_t (*)(ZSTD_CStream*, ZSTD_outBuffer*);
+
+  // Compresses the pending text and empties the input buffer.
+  void compressChunk();
+  // Runs a flush or end step until the compressor holds nothing back.
+  void drainStream(StreamStep step);
+  void write_out(size_t length);
+
+  CFile file_;
+  ZstdCStream stream_;
+  std::vector<char> input_;
+  std::vector<char> output_;
+  size_t chunk_size_;
+  size_t fill_ = 0;
+};
+
+}  // namespace tolp_internal
+
+#endif

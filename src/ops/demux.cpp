@@ -1,0 +1,87 @@
+#include "ops/demux.h"
+
+#include <stdexcept>
+
+#include "core/options.h"
+#include "engine/run.h"
+#include "match/hamming_kernel.h"
+#include "match/matchers.h"
+#include "ops/match_checks.h"
+
+namespace tolp_internal {
+
+namespace {
+
+const std::string kPlaceholder = "{barcode}";
+
+}  // namespace
+
+size_t demux_label_index(const std::vector<std::string>& barcodes, const std::string& sequence,
+                         int max_distance) {
+  const size_t no_match = barcodes.size();
+  size_t assigned = no_match;
+  for (size_t j = 0; j < barcodes.size(); ++j) {
+    const std::string& barcode = barcodes[j];
+    if (barcode.size() > sequence.size()) continue;
+    const int d = tolp_global_hamming_distance(barcode.data(), sequence.data(), barcode.size(),
+                                               max_distance, 0);
+    if (!within_limit(d, max_distance)) continue;
+    if (assigned != no_match) return no_match + 1;
+    assigned = j;
+  }
+  return assigned;
+}
+
+std::vector<std::vector<std::string>> demux_output_paths(
+    const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes) {
+  std::vector<std::string> prefixes, suffixes;
+  for (const std::string& format : output_format) {
+    const size_t at = format.find(kPlaceholder);
+    if (at == std::string::npos)
+      throw std::runtime_error(
+          "output format must be in the form <file_prefix>{barcode}<file_suffix>, e.g. "
+          "Sample1_R1_{barcode}.fastq.zst");
+    prefixes.push_back(format.substr(0, at));
+    suffixes.push_back(format.substr(at + kPlaceholder.size()));
+  }
+  std::vector<std::string> labels = barcodes;
+  labels.push_back("NO_MATCH");
+  labels.push_back("MULTI_MATCH");
+  std::vector<std::vector<std::string>> paths;
+  paths.reserve(labels.size());
+  for (const std::string& label : labels) {
+    std::vector<std::string> per_input;
+    per_input.reserve(prefixes.size());
+    for (size_t i = 0; i < prefixes.size(); ++i)
+      per_input.push_back(prefixes[i] + label + suffixes[i]);
+    paths.push_back(std::move(per_input));
+  }
+  return paths;
+}
+
+}  // namespace tolp_internal
+
+void rcpp_tolp_demux(const std::vector<std::string>& input,
+                     const std::vector<std::string>& output_format,
+                     const std::vector<std::string>& barcodes, int max_distance, int threads) {
+  using namespace tolp_internal;
+  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (output_format.size() != input.size())
+    throw std::runtime_error("input and output_format must be the same length");
+  check_barcodes(barcodes);
+  check_max_distance(max_distance);
+  const std::vector<std::vector<std::string>> paths = demux_output_paths(output_format, barcodes);
+  const size_t templates = output_format.size();
+  tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
+    std::vector<std::pair<std::string, tolp::Read>> pairs;
+    if (batch.empty()) return pairs;
+    if (batch.size() != templates)
+      throw std::runtime_error("tolp_demux expected reads.size() == output_format.size()");
+    const std::vector<std::string>& out =
+        paths[demux_label_index(barcodes, batch[0].sequence, max_distance)];
+    pairs.reserve(batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) pairs.emplace_back(out[i], std::move(batch[i]));
+    return pairs;
+  };
+  tolp_run(input, kernel, threads, config_from_options(false, 0));
+}

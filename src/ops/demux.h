@@ -1,0 +1,34 @@
+// Barcode demultiplexing: each batch goes, read by read, to the files of the
+// barcode found at the start of its first read.
+#ifndef TOLP_OPS_DEMUX_H
+#define TOLP_OPS_DEMUX_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Writes input i's reads to output_format[i] with "{barcode}" replaced by
+// the batch's label: a barcode, "NO_MATCH" or "MULTI_MATCH".
+void rcpp_tolp_demux(const std::vector<std::string>& input,
+                     const std::vector<std::string>& output_format,
+                     const std::vector<std::string>& barcodes, int max_distance, int threads);
+
+namespace tolp_internal {
+
+// Position of the label of a batch whose first read has `sequence`: the
+// index of the one barcode (in list order) within `max_distance`
+// substitutions of the sequence's start, or barcodes.size() for
+// "NO_MATCH", or barcodes.size() + 1 for "MULTI_MATCH". Barcodes longer
+// than the sequence never match.
+size_t demux_label_index(const std::vector<std::string>& barcodes, const std::string& sequence,
+                         int max_distance);
+
+// Output path of every label (indexed as demux_label_index) for every
+// input: paths[label][input]. Each template is split at its first
+// "{barcode}"; a later one stays literal.
+std::vector<std::vector<std::string>> demux_output_paths(
+    const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes);
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,208 @@
+#include "ops/merge_pairs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/options.h"
+#include "core/sequence.h"
+#include "engine/run.h"
+#include "ops/overlap.h"
+#include "ops/per_thread.h"
+
+namespace tolp_internal {
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, tolp::Read>>;
+
+// Appends the consensus of one overlap position. Quality bytes compare by
+// byte value; averaging bytes equals averaging scores (same offset).
+void append_consensus(char b1, char c1, char b2, char c2, ConsensusMode mode, std::string& seq,
+                      std::string& qual) {
+  const unsigned q1 = static_cast<unsigned char>(c1);
+  const unsigned q2 = static_cast<unsigned char>(c2);
+  switch (mode) {
+    case ConsensusMode::r1:
+      seq += b1;
+      qual += c1;
+      return;
+    case ConsensusMode::r2:
+      seq += b2;
+      qual += c2;
+      return;
+    case ConsensusMode::mean:
+      seq += (b1 != b2 && q1 < q2) ? b2 : b1;
+      qual += static_cast<char>((q1 + q2 + 1) / 2);  // halves round up
+      return;
+    case ConsensusMode::max:
+      if (b1 == b2) {
+        seq += b1;
+        qual += static_cast<char>(std::max(q1, q2));
+      } else if (q2 > q1) {
+        seq += b2;
+        qual += c2;
+      } else {
+        seq += b1;
+        qual += c1;
+      }
+      return;
+  }
+}
+
+struct MergeParams {
+  std::string output_merged;
+  std::vector<std::string> output_unmerged;
+  int min_overlap;
+  double max_mismatch_rate;
+  ConsensusMode mode;
+  bool include_flanks;
+  bool reverse_complement_r2;
+};
+
+Pairs merge_batch(std::vector<tolp::Read>& batch, const MergeParams& params, MergeStats& stats) {
+  const tolp::Read& r1 = batch[0];
+  const tolp::Read& r2 = batch[1];
+  if (r1.quality.size() != r1.sequence.size() || r2.quality.size() != r2.sequence.size())
+    throw std::runtime_error("read sequence and quality lengths differ");
+  std::string s2;
+  std::string q2;
+  if (params.reverse_complement_r2) {
+    s2 = tolp::reverse_complement(r2.sequence);
+    q2.assign(r2.quality.rbegin(), r2.quality.rend());
+  } else {
+    s2 = r2.sequence;
+    q2 = r2.quality;
+  }
+  const int len1 = static_cast<int>(r1.sequence.size());
+  const int len2 = static_cast<int>(s2.size());
+  int mismatches = 0;
+  const int overlap = find_overlap(r1.sequence.data(), len1, s2.data(), len2, params.min_overlap,
+                                   params.max_mismatch_rate, mismatches, true);
+  Pairs pairs;
+  if (overlap == 0) {
+    ++stats.unmerged;
+    if (params.output_unmerged.empty()) return pairs;
+    pairs.reserve(2);
+    pairs.emplace_back(params.output_unmerged[0], std::move(batch[0]));
+    pairs.emplace_back(params.output_unmerged[1], std::move(batch[1]));
+    return pairs;
+  }
+  tolp::Read merged = merge_mates(r1, s2, q2, overlap, params.mode, params.include_flanks);
+  stats.add_merged(static_cast<uint64_t>(len1) + static_cast<uint64_t>(len2) -
+                       static_cast<uint64_t>(overlap),
+                   overlap, mismatches);
+  pairs.emplace_back(params.output_merged, std::move(merged));
+  return pairs;
+}
+
+}  // namespace
+
+ConsensusMode parse_consensus_mode(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "max") return ConsensusMode::max;
+  if (lower == "mean") return ConsensusMode::mean;
+  if (lower == "r1") return ConsensusMode::r1;
+  if (lower == "r2") return ConsensusMode::r2;
+  throw std::runtime_error("consensus_mode must be one of ('max','mean','r1','r2')");
+}
+
+void MergeStats::add(const MergeStats& other) {
+  merged += other.merged;
+  unmerged += other.unmerged;
+  sum_insert_size += other.sum_insert_size;
+  sum_insert_size_sq += other.sum_insert_size_sq;
+  sum_overlap += other.sum_overlap;
+  for (const auto& entry : other.mismatches_by_overlap)
+    mismatches_by_overlap[entry.first] += entry.second;
+}
+
+double MergeStats::sum_mismatch_rate() const {
+  std::vector<std::pair<int, uint64_t>> rows(mismatches_by_overlap.begin(),
+                                             mismatches_by_overlap.end());
+  std::sort(rows.begin(), rows.end());
+  double sum = 0;
+  for (const auto& row : rows) sum += static_cast<double>(row.second) / row.first;
+  return sum;
+}
+
+void MergeStats::add_merged(uint64_t insert_size, int overlap, int mismatches) {
+  const double insert = static_cast<double>(insert_size);
+  ++merged;
+  sum_insert_size += insert;
+  sum_insert_size_sq += insert * insert;
+  sum_overlap += overlap;
+  if (mismatches > 0) mismatches_by_overlap[overlap] += static_cast<uint64_t>(mismatches);
+}
+
+MergeSummary summarize_merge(const MergeStats& stats) {
+  MergeSummary summary{static_cast<double>(stats.merged), static_cast<double>(stats.unmerged),
+                       std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  if (stats.merged == 0) return summary;
+  const double n = static_cast<double>(stats.merged);
+  const double mean = stats.sum_insert_size / n;
+  summary.mean_insert_size = mean;
+  if (stats.merged > 1)
+    summary.sd_insert_size = std::sqrt(std::max(0.0, stats.sum_insert_size_sq / n - mean * mean));
+  summary.mean_overlap = stats.sum_overlap / n;
+  summary.mean_mismatch_rate = stats.sum_mismatch_rate() / n;
+  return summary;
+}
+
+tolp::Read merge_mates(const tolp::Read& r1, const std::string& s2, const std::string& q2,
+                       int overlap, ConsensusMode mode, bool include_flanks) {
+  const size_t len1 = r1.sequence.size();
+  const size_t length = static_cast<size_t>(overlap);
+  const size_t head = len1 - length;
+  const size_t size = include_flanks ? len1 + s2.size() - length : length;
+  tolp::Read merged;
+  merged.name = r1.name;
+  merged.sequence.reserve(size);
+  merged.quality.reserve(size);
+  if (include_flanks) {
+    merged.sequence.append(r1.sequence, 0, head);
+    merged.quality.append(r1.quality, 0, head);
+  }
+  for (size_t i = 0; i < length; ++i)
+    append_consensus(r1.sequence[head + i], r1.quality[head + i], s2[i], q2[i], mode,
+                     merged.sequence, merged.quality);
+  if (include_flanks) {
+    merged.sequence.append(s2, length, std::string::npos);
+    merged.quality.append(q2, length, std::string::npos);
+  }
+  return merged;
+}
+
+}  // namespace tolp_internal
+
+tolp_internal::MergeSummary rcpp_tolp_merge_pairs(
+    const std::vector<std::string>& input, const std::string& output_merged,
+    const std::vector<std::string>& output_unmerged, int min_overlap, double max_mismatch_rate,
+    const std::string& consensus_mode, bool include_flanks, bool reverse_complement_r2,
+    int threads) {
+  using namespace tolp_internal;
+  if (input.size() != 2)
+    throw std::runtime_error("input must be a character vector of length 2 (R1, R2)");
+  if (output_merged.empty()) throw std::runtime_error("output_merged must be a non-empty string");
+  if (!output_unmerged.empty() && output_unmerged.size() != 2)
+    throw std::runtime_error("output_unmerged must be length 0 or length 2");
+  if (min_overlap < 1) throw std::runtime_error("min_overlap must be >= 1");
+  if (max_mismatch_rate < 0 || max_mismatch_rate > 1)
+    throw std::runtime_error("max_mismatch_rate must be between 0 and 1");
+  const MergeParams params{output_merged,     output_unmerged,
+                           min_overlap,       max_mismatch_rate,
+                           parse_consensus_mode(consensus_mode), include_flanks,
+                           reverse_complement_r2};
+  PerThread<MergeStats> stats(threads > 1);
+  tolp::Kernel kernel = [&params, &stats](std::vector<tolp::Read> batch, unsigned long long) {
+    if (batch.size() != 2)
+      throw std::runtime_error("tolp_merge_pairs expects exactly 2 reads per record");
+    return merge_batch(batch, params, stats.local());
+  };
+  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, 0));
+  MergeStats total;
+  stats.for_each([&total](const MergeStats& part) { total.add(part); });
+  return summarize_merge(total);
+}

@@ -1,0 +1,52 @@
+#include "ops/quality_filter.h"
+
+#include <stdexcept>
+
+#include "core/options.h"
+#include "core/sequence.h"
+#include "engine/run.h"
+
+namespace tolp_internal {
+
+bool quality_passes(const std::string& quality, const QualityThresholds& thresholds) {
+  if (quality.empty()) return false;
+  double sum = 0;
+  int low = 0;
+  for (const char byte : quality) {
+    const int value = static_cast<unsigned char>(byte) - 33;
+    const int score = value > 0 ? value : 0;
+    if (score < thresholds.low_q_threshold && ++low > thresholds.max_low_q_bases) return false;
+    sum += score;
+  }
+  // Written so that a NaN threshold never fails a read.
+  return !(thresholds.min_mean_quality > sum / static_cast<double>(quality.size()));
+}
+
+tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
+                                   const QualityThresholds& thresholds) {
+  return [output, thresholds](std::vector<tolp::Read> batch, unsigned long long) {
+    if (batch.size() != output.size())
+      throw std::runtime_error("tolp_quality_filter expected reads.size() == output.size()");
+    for (const tolp::Read& read : batch)
+      if (!quality_passes(read.quality, thresholds))
+        return std::vector<std::pair<std::string, tolp::Read>>();
+    return tolp::zip(output, std::move(batch));
+  };
+}
+
+}  // namespace tolp_internal
+
+void rcpp_tolp_quality_filter(const std::vector<std::string>& input,
+                              const std::vector<std::string>& output, double min_mean_quality,
+                              int max_low_q_bases, int low_q_threshold, int threads) {
+  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (output.size() != input.size())
+    throw std::runtime_error("input and output must be character vectors of the same length");
+  if (min_mean_quality < 0) throw std::runtime_error("min_mean_quality must be non-negative");
+  if (max_low_q_bases < 0) throw std::runtime_error("max_low_q_bases must be non-negative");
+  if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
+  const tolp_internal::QualityThresholds thresholds{min_mean_quality, max_low_q_bases,
+                                                    low_q_threshold};
+  tolp_run(input, tolp_internal::quality_filter_kernel(output, thresholds), threads,
+           tolp_internal::config_from_options(false, 0));
+}

@@ -1,0 +1,33 @@
+// Quality filtering: a batch (one read per input, e.g. a pair) is copied
+// to the outputs only when every read in it has a good enough quality
+// string, so paired outputs stay in step.
+#ifndef TOLP_OPS_QUALITY_FILTER_H
+#define TOLP_OPS_QUALITY_FILTER_H
+
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_internal {
+
+struct QualityThresholds {
+  double min_mean_quality;  // a read whose mean score is below this fails
+  int max_low_q_bases;      // a read with more low bases than this fails
+  int low_q_threshold;      // scores below this are low
+};
+
+// Whether one quality string (Phred+33) passes; an empty one never does.
+bool quality_passes(const std::string& quality, const QualityThresholds& thresholds);
+
+// The kernel: every read of the batch to its output, or nothing.
+tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
+                                   const QualityThresholds& thresholds);
+
+}  // namespace tolp_internal
+
+void rcpp_tolp_quality_filter(const std::vector<std::string>& input,
+                              const std::vector<std::string>& output, double min_mean_quality,
+                              int max_low_q_bases, int low_q_threshold, int threads);
+
+#endif

@@ -1,0 +1,29 @@
+// Quality-control summary of one input (single-end) or two (a pair): the
+// tables of each read end and, for pairs, the insert sizes estimated from
+// the overlap of the mates. Nothing is written.
+#ifndef TOLP_OPS_SUMMARY_H
+#define TOLP_OPS_SUMMARY_H
+
+#include <string>
+#include <vector>
+
+#include "ops/summary_accum.h"
+
+namespace tolp_internal {
+
+struct SummaryResult {
+  std::vector<EndTables> ends;  // R1, then R2 for pairs
+  CountRows insert_size;        // pairs only; sorted by insert size
+};
+
+}  // namespace tolp_internal
+
+tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+                                               bool phred33, int min_overlap,
+                                               double max_mismatch_rate,
+                                               unsigned long long max_reads, int threads);
+tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+                                               bool phred33, int min_overlap,
+                                               double max_mismatch_rate, int threads);
+
+#endif

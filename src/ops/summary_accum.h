@@ -1,0 +1,80 @@
+// Quality-control statistics of one read end, gathered read by read on one
+// thread, combined across threads, and turned into native tables whose
+// rows are sorted so that a result never depends on the thread count.
+#ifndef TOLP_OPS_SUMMARY_ACCUM_H
+#define TOLP_OPS_SUMMARY_ACCUM_H
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_internal {
+
+using Histogram = std::unordered_map<int, uint64_t>;
+
+struct Accum {
+  std::vector<uint64_t> quality_sum;  // per position: sum of scores
+  std::vector<uint64_t> depth;        // per position: reads that reach it
+  std::vector<std::unordered_map<char, uint64_t>> base_counts;  // per position, upper-cased
+  Histogram length_counts;       // read length -> reads
+  Histogram avg_quality_counts;  // rounded mean score of a read -> reads
+  uint64_t total_sequences = 0;
+  uint64_t total_bases = 0;
+  uint64_t gc_bases = 0;
+
+  // Adds one read; a read with no bases, or whose quality length differs
+  // from its sequence length, is left out. score = max(byte - offset, 0).
+  void add_read(const tolp::Read& read, int offset);
+  // Adds another thread's statistics position by position.
+  void add(const Accum& other);
+
+ private:
+  void extend_to(size_t positions);
+};
+
+// Adds every entry of `part` into `total`.
+void add_histogram(Histogram& total, const Histogram& part);
+
+struct BasicStats {
+  double total_sequences;
+  double total_bases;
+  double seq_len_min;
+  std::optional<double> seq_len_mean;  // undefined without reads
+  double seq_len_max;
+  std::optional<double> gc_percent;  // undefined without bases
+};
+
+struct QualityRow {
+  int position;  // 1-based
+  std::optional<double> mean_q;
+  uint64_t n;
+};
+
+struct ContentRow {
+  int position;  // 1-based
+  char base;
+  uint64_t count;
+  double fraction;  // of the bases at this position
+};
+
+// (key, count) of a histogram, sorted by key.
+using CountRows = std::vector<std::pair<int, uint64_t>>;
+
+struct EndTables {
+  BasicStats basic_stats;
+  std::vector<QualityRow> per_base_quality;
+  std::vector<ContentRow> per_base_content;  // by position, then base byte
+  CountRows length_distribution;
+  CountRows avg_read_quality;
+};
+
+EndTables end_tables(const Accum& accum);
+CountRows sorted_counts(const Histogram& histogram);
+
+}  // namespace tolp_internal
+
+#endif

@@ -1,0 +1,61 @@
+#include "ops/trim.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/options.h"
+#include "core/sequence.h"
+#include "engine/run.h"
+#include "match/matchers.h"
+#include "ops/match_checks.h"
+
+namespace tolp_internal {
+
+namespace {
+
+const std::string kNoAdapterLabel = "NO_ADAPTER";
+
+}  // namespace
+
+void trim_read(tolp::Read& read, uint64_t start, uint64_t end) {
+  if (start > end) throw std::runtime_error("trim_read start greater than end");
+  read.sequence = read.sequence.substr(start, end - start);
+  read.quality = read.quality.substr(start, end - start);
+}
+
+size_t first_matching_adapter(const std::vector<std::string>& adapters,
+                              const std::string& sequence, int max_distance) {
+  for (size_t j = 0; j < adapters.size(); ++j)
+    if (within_limit(tolp_hm_starts(adapters[j], sequence, max_distance, 0).distance,
+                     max_distance))
+      return j;
+  return adapters.size();
+}
+
+LabelCounts trim_adapters(const std::vector<std::string>& input,
+                          const std::vector<std::string>& output,
+                          const std::vector<std::string>& adapters, int max_distance,
+                          bool discard_untrimmed, int threads) {
+  if (input.empty() || output.size() != input.size())
+    throw std::runtime_error("input and output must be character vectors of the same length > 0");
+  check_adapters(adapters);
+  check_max_distance(max_distance);
+  LabelCounter counter(threads > 1);
+  tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
+    CountMap& counts = counter.local();
+    const size_t j = first_matching_adapter(adapters, batch[0].sequence, max_distance);
+    if (j == adapters.size()) {
+      ++counts[kNoAdapterLabel];
+      if (discard_untrimmed) return std::vector<std::pair<std::string, tolp::Read>>();
+    } else {
+      // The match covers exactly the adapter's length at the read's start.
+      trim_read(batch[0], adapters[j].size(), batch[0].sequence.size());
+      ++counts[adapters[j]];
+    }
+    return tolp::zip(output, std::move(batch));
+  };
+  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, 0));
+  return counter.combined();
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,85 @@
+#include "support/run_outputs.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "container/block_format.h"
+#include "container/mem_store.h"
+#include "container/tolpf_writer.h"
+#include "core/sequence.h"
+#include "io/multi_reader.h"
+#include "io/multi_writer.h"
+#include "support/container_bytes.h"
+#include "support/temp_dir.h"
+
+namespace tolp_test {
+
+using tolp_internal::mem_store;
+
+Snapshot snapshot(const std::vector<std::string>& outputs) {
+  Snapshot result;
+  for (const std::string& path : outputs) {
+    if (tolp::ends_with(path, ".mem")) {
+      auto found = mem_store.find(path);
+      result[path] = found == mem_store.end() ? "<absent>" : container_bytes(found->second);
+    } else {
+      result[path] = file_exists(path) ? read_file(path) : "<absent>";
+    }
+  }
+  return result;
+}
+
+void clear_outputs(const std::vector<std::string>& outputs) {
+  for (const std::string& path : outputs) {
+    if (tolp::ends_with(path, ".mem"))
+      mem_store.erase(path);
+    else
+      std::remove(path.c_str());
+  }
+}
+
+std::vector<tolp::Read> read_all(const std::string& path) {
+  tolp_internal::MultiReader reader =
+      tolp::ends_with(path, ".mem")
+          ? tolp_internal::MultiReader(std::make_unique<tolp_internal::TolpfMemReader>(mem_store, path))
+          : tolp_internal::MultiReader(path);
+  std::vector<tolp::Read> all, block;
+  do {
+    reader->read_block(block, 1000);
+    all.insert(all.end(), block.begin(), block.end());
+  } while (!block.empty());
+  return all;
+}
+
+std::vector<size_t> block_sizes(const std::string& path) {
+  std::vector<size_t> sizes;
+  if (tolp::ends_with(path, ".mem")) {
+    for (const auto& block : mem_store.at(path)) sizes.push_back(block.read_count);
+    return sizes;
+  }
+  std::ifstream in(path, std::ios::binary);
+  tolp_internal::read_file_header(in, 1);
+  while (in.peek() != std::char_traits<char>::eof())
+    sizes.push_back(tolp_internal::read_block(in).read_count);
+  return sizes;
+}
+
+void write_reads(const std::string& path, const std::vector<tolp::Read>& reads) {
+  if (tolp::ends_with(path, ".tolp") || tolp::ends_with(path, ".mem")) {
+    if (tolp::ends_with(path, ".mem")) mem_store.erase(path);
+    tolp_internal::TolpfMultiWriter writer = tolp::ends_with(path, ".mem")
+                                                 ? tolp_internal::TolpfMultiWriter(path, mem_store)
+                                                 : tolp_internal::TolpfMultiWriter(path);
+    for (size_t start = 0; start < reads.size(); start += 7) {
+      const size_t n = std::min<size_t>(7, reads.size() - start);
+      writer->write_compressed_block(tolp_internal::compress_reads(&reads[start], n, 3));
+    }
+    writer->close();
+    return;
+  }
+  tolp_internal::MultiWriter writer(path, 6);
+  writer.write_block(reads);
+  writer->close();
+}
+
+}  // namespace tolp_test

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/gzip_reader.h"
+#include "io/gzip_writer.h"
+#include "io/multi_reader.h"
+#include "io/multi_writer.h"
+#include "io/zstd_reader.h"
+#include "io/zstd_writer.h"
+#include "support/compression.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using tolp::Read;
+using tolp_internal::GzipWriter;
+using tolp_internal::IWriter;
+using tolp_internal::MultiReader;
+using tolp_internal::ZstdWriter;
+using tolp_test::read_file;
+using tolp_test::TempDir;
+using tolp_test::write_file;
+
+constexpr size_t kChunk = 65536;
+
+std::string error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+// Every decoded byte, through the byte interface.
+std::string read_bytes(const std::string& path) {
+  MultiReader reader(path);
+  std::string text;
+  char piece[1000];
+  size_t got;
+  while ((got = reader->read(piece, sizeof piece)) == sizeof piece) text.append(piece, got);
+  text.append(piece, got);
+  return text;
+}
+
+// Every line, through the line interface.
+std::vector<std::string> read_lines(const std::string& path) {
+  MultiReader reader(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader->readLine(line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<Read> read_reads(const std::string& path) {
+  MultiReader reader(path);
+  std::vector<Read> all, block;
+  do {
+    reader->read_block(block, 3);
+    all.insert(all.end(), block.begin(), block.end());
+  } while (block.size() == 3);
+  return all;
+}
+
+std::unique_ptr<IWriter> gzip_writer(const std::string& path) {
+  return std::make_unique<GzipWriter>(path, 6, kChunk);
+}
+std::unique_ptr<IWriter> zstd_writer(const std::string& path) {
+  return std::make_unique<ZstdWriter>(path, 3, kChunk);
+}
+std::string zstd_decode(const std::string& bytes) { return tolp_test::unzstd_frame(bytes); }
+std::string gzip_encode(const std::string& text) { return tolp_test::gzip_member(text); }
+std::string zstd_encode(const std::string& text) { return tolp_test::zstd_frame(text); }
+
+// Both compressed formats meet the same cases.
+struct Codec {
+  const char* suffix;
+  const char* kind;
+  std::string (*encode)(const std::string&);                // independent encoder
+  std::string (*decode)(const std::string&);                // independent decoder
+  std::unique_ptr<IWriter> (*open)(const std::string&);     // the writer under test
+  size_t signature_size;
+};
+
+std::string gzip_decode(const std::string& bytes) { return tolp_test::gunzip_member(bytes); }
+
+const Codec kCodecs[] = {
+    {".gz", "gzip", gzip_encode, gzip_decode, gzip_writer, 2},
+    {".zst", "zstd", zstd_encode, zstd_decode, zstd_writer, 4},
+};
+
+std::string sample_text() { return tolp_test::fastq_text(tolp_test::make_reads(50, 30)); }
+
+TEST(CompressedStreams, SignatureTestNamesTheFormat) {
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string kind = codec.kind;
+    const std::string missing = dir.path(std::string("missing") + codec.suffix);
+    EXPECT_EQ(error_of([&] { MultiReader r(missing); }), "Failed to open " + kind + " file: " + missing);
+
+    const std::string encoded = codec.encode("@r\nA\n+\nI\n");
+    for (size_t size = 0; size < codec.signature_size; ++size) {
+      const std::string path = dir.path("short" + std::to_string(size) + codec.suffix);
+      write_file(path, encoded.substr(0, size));
+      EXPECT_EQ(error_of([&] { MultiReader r(path); }), "File too short to be valid " + kind + ": " + path);
+    }
+    const std::string plain = dir.path(std::string("plain.fastq") + codec.suffix);
+    write_file(plain, "@r1\nACGT\n+\nIIII\n");
+    EXPECT_EQ(error_of([&] { MultiReader r(plain); }),
+              "File does not appear to be valid " + kind + ": " + plain);
+  }
+}
+
+TEST(CompressedStreams, ReadersDecodeIndependentlyEncodedFiles) {
+  const std::string text = sample_text();
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string path = dir.path(std::string("in") + codec.suffix);
+    write_file(path, codec.encode(text));
+    EXPECT_EQ(read_bytes(path), text);
+    EXPECT_EQ(read_reads(path), tolp_test::make_reads(50, 30));
+  }
+}
+
+TEST(CompressedStreams, WritersProduceOneCompleteMemberOrFrame) {
+  const std::string text = sample_text();
+  {
+    TempDir dir;
+    const std::string path = dir.path("out.gz");
+    auto writer = gzip_writer(path);
+    writer->write(text.data(), text.size());
+    writer->close();
+    bool complete = false;
+    EXPECT_EQ(tolp_test::gunzip_member(read_file(path), &complete), text);
+    EXPECT_TRUE(complete) << "not exactly one gzip member";
+  }
+  {
+    TempDir dir;
+    const std::string path = dir.path("out.zst");
+    auto writer = zstd_writer(path);
+    writer->write(text.data(), text.size());
+    writer->close();
+    const std::string bytes = read_file(path);
+    bool single = false;
+    EXPECT_EQ(tolp_test::unzstd_frame(bytes, &single), text);
+    EXPECT_TRUE(single) << "not exactly one zstd frame";
+    EXPECT_EQ(ZSTD_getFrameContentSize(bytes.data(), bytes.size()), ZSTD_CONTENTSIZE_UNKNOWN);
+  }
+}
+
+TEST(CompressedStreams, ConsecutiveMembersAndFramesReadAsOne) {
+  const std::string first = "@a\nAC\n+\nII\n", second = "@b\nGT\n+\n##\n";
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string path = dir.path(std::string("two") + codec.suffix);
+    // An empty part in the middle must not end the input early.
+    write_file(path, codec.encode(first) + codec.encode("") + codec.encode(second));
+    EXPECT_EQ(read_bytes(path), first + second);
+    EXPECT_EQ(read_reads(path), (std::vector<Read>{{"a", "AC", "II"}, {"b", "GT", "##"}}));
+  }
+}
+
+TEST(CompressedStreams, LinesLongerThanTheBufferReadWhole) {
+  // Equal bytes compress into very few, so one buffer of compressed input
+  // decodes into several buffers of text, and the last zstd block is
+  // larger than one buffer.
+  const std::vector<std::string> lines = {std::string(150000, 'A'), "", std::string(kChunk, 'C'),
+                                          "tail without newline"};
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  text.pop_back();
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string independent = dir.path(std::string("a") + codec.suffix);
+    write_file(independent, codec.encode(text));
+    EXPECT_EQ(read_lines(independent), lines);
+    EXPECT_EQ(read_bytes(independent), text);
+
+    const std::string ours = dir.path(std::string("b") + codec.suffix);
+    auto writer = codec.open(ours);
+    for (const auto& line : lines) writer->writeLine(line);
+    writer->close();
+    EXPECT_EQ(codec.decode(read_file(ours)), text + "\n");
+    EXPECT_EQ(read_lines(ours), lines);
+  }
+}
+
+TEST(CompressedStreams, EmptyOutputsAreValidEmptyFiles) {
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string path = dir.path(std::string("empty") + codec.suffix);
+    codec.open(path)->close();
+    const std::string bytes = read_file(path);
+    EXPECT_GE(bytes.size(), codec.signature_size);
+    EXPECT_EQ(codec.decode(bytes), "");
+    EXPECT_EQ(read_bytes(path), "");
+    EXPECT_TRUE(read_reads(path).empty());
+  }
+}
+
+TEST(CompressedStreams, CloseIsIdempotentAndDestructorFinishesTheFile) {
+  const std::string text = sample_text();
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.kind);
+    TempDir dir;
+    const std::string closed = dir.path(std::string("closed") + codec.suffix);
+    {
+      auto writer = codec.open(closed);
+      writer->write(text.data(), text.size());
+      writer->close();
+      const std::string after_first = read_file(closed);
+      writer->close();
+      writer->flush();
+      EXPECT_EQ(read_file(closed), after_first);
+      // Nothing may follow close; it must fail rather than crash or vanish.
+      EXPECT_EQ(error_of([&] { writer->writeLine(std::string(kChunk, 'A')); }),
+                codec.suffix == std::string(".gz") ? "gzwrite failed" : "fwrite failed");
+    }
+    EXPECT_EQ(codec.decode(read_file(closed)), text);
+
+    const std::string dropped = dir.path(std::string("dropped") + codec.suffix);
+    codec.open(dropped)->write(text.data(), text.size());
+    EXPECT_EQ(codec.decode(read_file(dropped)), text);
+  }
+}
+
+TEST(CompressedStreams, WritersReportTheirOpenFailure) {
+  TempDir dir;
+  const std::string gz = dir.path("no/dir/out.gz"), zst = dir.path("no/dir/out.zst");
+  EXPECT_EQ(error_of([&] { GzipWriter w(gz, 6, kChunk); }), "Failed to open " + gz);
+  EXPECT_EQ(error_of([&] { ZstdWriter w(zst, 3, kChunk); }), "Failed to open " + zst);
+}
+
+// /dev/full accepts open and fails every write with ENOSPC.
+TEST(CompressedStreams, WriteFailuresAreNeverSilent) {
+  if (!tolp_test::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string big(3 * kChunk, 'A');
+  struct Case {
+    const char* label;
+    std::function<std::unique_ptr<IWriter>()> open;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      // Small text sits in zlib's buffer until the member is finished.
+      {"gzip, small", [] { return std::make_unique<GzipWriter>("/dev/full", 6, kChunk); }, "@r\n",
+       "gzclose failed"},
+      {"gzip, chunks", [] { return std::make_unique<GzipWriter>("/dev/full", 1, kChunk); }, big,
+       "gzwrite failed"},
+      {"zstd, small", [] { return std::make_unique<ZstdWriter>("/dev/full", 3, kChunk); }, "@r\n",
+       "ZstdWriter: fclose failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto writer = c.open();
+    EXPECT_EQ(error_of([&] {
+                writer->write(c.text.data(), c.text.size());
+                writer->close();
+              }),
+              c.message);
+    // A failure in write leaves the text unwritten, so close may report it
+    // once more; after that the writer must have let go of everything.
+    error_of([&] { writer->close(); });
+    EXPECT_EQ(error_of([&] { writer->close(); }), "<no error>");
+  }
+}
+
+TEST(GzipWriter, SyncFlushesAfterEveryFullChunk) {
+  TempDir dir;
+  const std::string path = dir.path("out.gz");
+  std::string text;
+  for (size_t i = 0; text.size() < kChunk + 10; ++i) text += "line " + std::to_string(i) + "\n";
+  GzipWriter writer(path, 6, kChunk);
+  writer.write(text.data(), kChunk - 1);
+  EXPECT_EQ(read_file(path).size(), 0u) << "compressed before a chunk was full";
+  writer.write(text.data() + kChunk - 1, 1);
+  // The sync point lets a reader decode the whole chunk from the file as it is.
+  const std::string flushed = read_file(path);
+  ASSERT_GE(flushed.size(), 4u);
+  EXPECT_EQ(flushed.substr(flushed.size() - 4), std::string("\0\0\xff\xff", 4));
+  bool complete = true;
+  EXPECT_EQ(tolp_test::gunzip_member(flushed, &complete), text.substr(0, kChunk));
+  EXPECT_FALSE(complete);
+
+  writer.write(text.data() + kChunk, text.size() - kChunk);
+  EXPECT_EQ(read_file(path), flushed) << "a partial chunk went out early";
+  writer.flush();
+  EXPECT_EQ(tolp_test::gunzip_member(read_file(path)), text);
+  writer.close();
+  EXPECT_EQ(tolp_test::gunzip_member(read_file(path), &complete), text);
+  EXPECT_TRUE(complete);
+}
+
+TEST(GzipReader, EveryCutInsideAMemberFails) {
+  TempDir dir;
+  const std::string text = sample_text();
+  const std::string whole = tolp_test::gzip_member(text) + tolp_test::gzip_member("@x\nA\n+\nI\n");
+  const size_t first = tolp_test::gzip_member(text).size();
+  const std::string path = dir.path("cut.gz");
+  for (size_t cut = 2; cut < whole.size(); ++cut) {
+    // A cut within the header of the second member looks like trailing
+    // bytes to zlib; only cuts that split a member's data must fail.
+    if (cut >= first && cut < first + 2) continue;
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    write_file(path, whole.substr(0, cut));
+    MultiReader reader(path);
+    std::vector<Read> block;
+    const std::string expected = "gzip read failed: " + path + ": unexpected end of file";
+    EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), expected);
+    EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), expected) << "not sticky";
+  }
+  write_file(path, whole.substr(0, first));
+  EXPECT_EQ(read_bytes(path), text) << "a cut between members is a clean end";
+}
+
+TEST(GzipReader, CorruptDataFailsWithZlibsReason) {
+  TempDir dir;
+  const std::string text = sample_text();
+  const std::string good = tolp_test::gzip_member(text);
+  struct Case {
+    size_t offset;  // counted back from the end
+    const char* reason;
+  } cases[] = {{8, "incorrect data check"}, {4, "incorrect length check"}};
+  for (const auto& c : cases) {
+    std::string bad = good;
+    bad[bad.size() - c.offset] ^= 0x55;
+    const std::string path = dir.path("bad.gz");
+    write_file(path, bad);
+    EXPECT_EQ(error_of([&] { read_bytes(path); }),
+              "gzip read failed: " + path + ": " + c.reason);
+  }
+}
+
+TEST(ZstdReader, EveryCutInsideAFrameFails) {
+  TempDir dir;
+  const std::string text = sample_text();
+  const std::string first = tolp_test::zstd_frame(text);
+  const std::string whole = first + tolp_test::zstd_frame("@x\nA\n+\nI\n");
+  const std::string path = dir.path("cut.zst");
+  for (size_t cut = 4; cut < whole.size(); ++cut) {
+    if (cut == first.size()) continue;
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    write_file(path, whole.substr(0, cut));
+    MultiReader reader(path);
+    std::vector<Read> block;
+    EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), "zstd input truncated: " + path);
+    EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), "zstd input truncated: " + path);
+  }
+  write_file(path, first);
+  EXPECT_EQ(read_bytes(path), text) << "a cut between frames is a clean end";
+}
+
+TEST(ZstdReader, CorruptFrameFailsWithTheLibrarysErrorName) {
+  TempDir dir;
+  const std::string path = dir.path("bad.zst");
+  // Frame header descriptor with its reserved bit set.
+  std::string bad = tolp_test::zstd_frame(sample_text());
+  bad[4] = static_cast<char>(bad[4] | 0x08);
+  write_file(path, bad);
+  const std::string expected = "ZSTD_decompressStream failed: Unsupported frame parameter";
+  EXPECT_EQ(error_of([&] { read_bytes(path); }), expected);
+  // Trailing bytes that start no frame are corrupt input, not an end.
+  write_file(path, tolp_test::zstd_frame("@r\nA\n+\nI\n") + "garbage!");
+  EXPECT_EQ(error_of([&] { read_bytes(path); }), "ZSTD_decompressStream failed: Unknown frame descriptor");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Fuzz target for the FASTQ parser. Besides surviving any input, the parser
+// must give the same reads and the same error whatever the block size, and
+// the reads it accepts must come back unchanged when written out as FASTQ
+// and parsed again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+#include "memory_reader.h"
+
+namespace {
+
+struct Parsed {
+  std::vector<tolp::Read> reads;
+  std::string error;
+};
+
+Parsed parse(const std::string& text, size_t block_size) {
+  tolp_fuzz::MemoryReader reader(text);
+  Parsed parsed;
+  std::vector<tolp::Read> block;
+  try {
+    do {
+      reader.read_block(block, block_size);
+      for (auto& read : block) parsed.reads.push_back(std::move(read));
+    } while (block.size() == block_size);
+    // Once a short block has ended the input, it stays ended.
+    reader.read_block(block, block_size);
+    if (!block.empty()) parsed.error = "reads after the end";
+  } catch (const std::runtime_error& e) {
+    // The records parsed before the bad line stay in the block.
+    for (auto& read : block) parsed.reads.push_back(std::move(read));
+    parsed.error = e.what();
+  }
+  return parsed;
+}
+
+std::string fastq_text(const std::vector<tolp::Read>& reads) {
+  std::string text;
+  for (const auto& r : reads) text += "@" + r.name + "\n" + r.sequence + "\n+\n" + r.quality + "\n";
+  return text;
+}
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz_fastq: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const Parsed one = parse(text, 1);
+  const Parsed seven = parse(text, 7);
+  require(one.reads == seven.reads, "reads depend on the block size");
+  require(one.error == seven.error, "error depends on the block size");
+  const std::string prefix = "Invalid FASTQ read name: ";
+  require(one.error.empty() || one.error.compare(0, prefix.size(), prefix) == 0,
+          "unexpected error message");
+  for (const auto& r : one.reads)
+    require((r.name + r.sequence + r.quality).find('\n') == std::string::npos,
+            "newline inside a field");
+  const Parsed again = parse(fastq_text(one.reads), 64);
+  require(again.error.empty(), "written reads do not parse");
+  require(again.reads == one.reads, "written reads parse differently");
+  return 0;
+}

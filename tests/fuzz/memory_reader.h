@@ -1,0 +1,42 @@
+// A reader over bytes held in memory, so fuzz targets can drive the FASTQ
+// parser without touching the file system.
+#ifndef TOLP_FUZZ_MEMORY_READER_H
+#define TOLP_FUZZ_MEMORY_READER_H
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "io/reader.h"
+
+namespace tolp_fuzz {
+
+class MemoryReader : public tolp_internal::IReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  size_t read(char* buffer, size_t length) override {
+    const size_t take = std::min(length, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, take);
+    position_ += take;
+    return take;
+  }
+
+  bool readLine(std::string& line) override {
+    line.clear();
+    if (position_ == bytes_.size()) return false;
+    const size_t newline = bytes_.find('\n', position_);
+    const size_t end = newline == std::string::npos ? bytes_.size() : newline;
+    line.assign(bytes_, position_, end - position_);
+    position_ = newline == std::string::npos ? end : end + 1;
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  size_t position_ = 0;
+};
+
+}  // namespace tolp_fuzz
+
+#endif

@@ -1,0 +1,90 @@
+# Compressed FASTQ through the exported functions: the ending of each path
+# picks the stream, and damaged inputs fail loudly instead of passing for
+# shorter complete ones.
+
+gzip_fastq <- function(reads, path) {
+  con <- gzfile(path, "wb")
+  on.exit(close(con))
+  writeLines(paste0("@", reads$name, "\n", reads$sequence, "\n+\n", reads$quality), con)
+  path
+}
+
+cut_file <- function(path, drop, to = path) {
+  bytes <- readBin(path, "raw", file.size(path))
+  writeBin(bytes[seq_len(length(bytes) - drop)], to)
+  to
+}
+
+file_bytes <- function(path) readBin(path, "raw", file.size(path))
+
+gz_lines <- function(path) {
+  con <- gzfile(path, "rb")
+  on.exit(close(con))
+  readLines(con)
+}
+
+test_that("plain -> gz -> zst -> plain keeps the text byte for byte", {
+  dir <- local_dir()
+  reads <- make_reads(3000, length = 40L)
+  plain <- write_fastq(reads, file.path(dir, "in.fastq"))
+  steps <- file.path(dir, c("a.fastq.gz", "b.fastq.zst", "c.fastq"))
+  expect_same_files_across_threads(function(threads) {
+    tolp_convert(plain, steps[1], threads = threads)
+    tolp_convert(steps[1], steps[2], threads = threads)
+    tolp_convert(steps[2], steps[3], threads = threads)
+  }, steps[3])
+  expect_identical(file_bytes(steps[3]), file_bytes(plain))
+  # R's own gzip reader agrees with the intermediate file.
+  expect_identical(gz_lines(steps[1]), readLines(plain))
+  expect_identical(file_bytes(steps[2])[1:4], as.raw(c(0x28, 0xb5, 0x2f, 0xfd)))
+})
+
+test_that("gzip_compress_level reaches .gz outputs", {
+  dir <- local_dir()
+  input <- write_fastq(make_reads(3000, length = 60L), file.path(dir, "in.fastq"))
+  old <- tolp_options(gzip_compress_level = 1)
+  on.exit(do.call(tolp_options, old))
+  fast <- file.path(dir, "fast.gz")
+  tolp_convert(input, fast)
+  tolp_options(gzip_compress_level = 9)
+  best <- file.path(dir, "best.gz")
+  tolp_convert(input, best)
+  expect_lt(file.size(best), file.size(fast))
+  expect_identical(gz_lines(best), gz_lines(fast))
+})
+
+test_that("a truncated input fails with the path and leaves no output", {
+  dir <- local_dir()
+  reads <- make_reads(2000)
+  gz <- cut_file(gzip_fastq(reads, file.path(dir, "whole.fastq.gz")), 10,
+                 file.path(dir, "cut.fastq.gz"))
+  zst <- file.path(dir, "whole.fastq.zst")
+  tolp_convert(write_fastq(reads, file.path(dir, "in.fastq")), zst)
+  zst <- cut_file(zst, 10, file.path(dir, "cut.fastq.zst"))
+  old <- tolp_options(blocksize = 100)
+  on.exit(do.call(tolp_options, old))
+  for (threads in c(1L, 2L)) {
+    out <- file.path(dir, "out.fastq")
+    expect_tolp_error(tolp_convert(gz, out, threads = threads),
+                      paste0("gzip read failed: ", gz, ": unexpected end of file"))
+    expect_false(file.exists(out))
+    expect_tolp_error(tolp_convert(zst, out, threads = threads),
+                      paste0("zstd input truncated: ", zst))
+    expect_false(file.exists(out))
+  }
+})
+
+test_that("compressed endings are checked against the file's signature", {
+  dir <- local_dir()
+  fake <- write_fastq(make_reads(2), file.path(dir, "reads.fastq.gz"))
+  expect_tolp_error(tolp_convert(fake, file.path(dir, "out.fastq")),
+                    paste0("File does not appear to be valid gzip: ", fake))
+  missing <- file.path(dir, "missing.zst")
+  expect_tolp_error(tolp_convert(missing, file.path(dir, "out.fastq")),
+                    paste0("Failed to open zstd file: ", missing))
+  # Endings are case-sensitive: this one is plain text.
+  upper <- write_fastq(make_reads(2), file.path(dir, "reads.FASTQ.GZ"))
+  out <- file.path(dir, "out.fastq")
+  tolp_convert(upper, out)
+  expect_identical(read_fastq(out), make_reads(2))
+})
