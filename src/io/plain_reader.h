@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io/buffered_window.h"
 #include "io/file_descriptor.h"
 #include "io/reader.h"
 
@@ -28,8 +29,7 @@ class PlainReader : public IReader {
   std::string path_;
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
-  size_t position_ = 0;
-  size_t filled_ = 0;
+  BufferedWindow window_;
   bool at_end_ = false;
 };
 
