@@ -54,36 +54,41 @@ FastqConcatGraph::FastqConcatGraph(const std::vector<std::string>& inputs,
       readers_(open_readers(inputs, store)),
       writer_(open_fastq_output(inputs, output, config)),
       limiter_(graph_, kTokens),
-      reader_(graph_, 1, [this](Token) { return reader_body(); }),
+      reader_(graph_, 1,
+              [this](Token) {
+                reader_body();
+                return Token();
+              }),
+      sequencer_(graph_, [](const BlockPtr& block) { return block->block_index; }),
       writer_node_(graph_, 1, [this](const BlockPtr& block) {
         writer_body(block);
         return Token();
       }) {
   tbb::flow::make_edge(limiter_, reader_);
-  tbb::flow::make_edge(reader_, writer_node_);
+  tbb::flow::make_edge(sequencer_, writer_node_);
 }
 
 FastqConcatGraph::~FastqConcatGraph() { settle(graph_); }
 
-FastqConcatGraph::BlockPtr FastqConcatGraph::reader_body() {
-  if (exhausted_) return nullptr;
-  while (current_input_ < readers_.size()) {
+void FastqConcatGraph::reader_body() {
+  while (!exhausted_ && current_input_ < readers_.size()) {
     auto block = std::make_shared<ConcatReadsBlock>();
     block->block_index = next_index_;
     readers_[current_input_]->read_block(block->reads, config_.blocksize);
     if (!block->reads.empty()) {
       ++next_index_;
-      return block;
+      sequencer_.try_put(block);
+      return;
     }
     ++current_input_;
   }
+  // Nothing left to read: no block will carry this token to the writer.
   exhausted_ = true;
-  return nullptr;
+  limiter_.decrementer().try_put(Token());
 }
 
 void FastqConcatGraph::writer_body(const BlockPtr& block) {
   limiter_.decrementer().try_put(Token());
-  if (!block || block->reads.empty()) return;
   writer_.write_block(block->reads);
   limiter_.try_put(Token());
 }

@@ -3,6 +3,12 @@
 // blocks between reader and writer (a limiter of four tokens), and write on
 // a serial writer node in reading order.
 //
+// A serial node's output is not ordered by its edge: oneTBB starts the
+// node's next activation before it forwards the current result, so two
+// results can reach the successor in either order. The readers therefore
+// hand each block on from inside their bodies, and a sequencer keyed on
+// block_index stands before each writer.
+//
 // Every input is opened before the output is created or truncated, so a
 // mistyped input path fails without touching an existing output. Once
 // constructed, a graph has created its output: over inputs without reads
@@ -39,8 +45,8 @@ struct ConcatCompressedBlock {
   CompressedReadBlock block;
 };
 
-// FASTQ output: reader -> writer, one input block at a time; a block never
-// mixes two inputs.
+// FASTQ output: reader -> sequencer -> writer, one input block at a time;
+// a block never mixes two inputs.
 class FastqConcatGraph {
  public:
   FastqConcatGraph(const std::vector<std::string>& inputs, const tolp::TolpRunConfig& config,
@@ -57,7 +63,7 @@ class FastqConcatGraph {
   using Token = tbb::flow::continue_msg;
   using BlockPtr = std::shared_ptr<ConcatReadsBlock>;
 
-  BlockPtr reader_body();
+  void reader_body();
   void writer_body(const BlockPtr& block);
 
   const tolp::TolpRunConfig config_;
@@ -66,7 +72,8 @@ class FastqConcatGraph {
   MultiWriter writer_;
   tbb::flow::graph graph_;
   tbb::flow::limiter_node<Token> limiter_;
-  tbb::flow::function_node<Token, BlockPtr> reader_;
+  tbb::flow::function_node<Token, Token> reader_;
+  tbb::flow::sequencer_node<BlockPtr> sequencer_;
   tbb::flow::function_node<BlockPtr, Token> writer_node_;
   size_t current_input_ = 0;
   uint64_t next_index_ = 0;

@@ -55,9 +55,10 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
   return excess;
 }
 
-std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
-                                      const tolp::TolpRunConfig& config, MemStore& store) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
+                                        const tolp::TolpRunConfig& config, MemStore& store,
+                                        const SerialStage& stage,
+                                        const std::function<void()>& before_block) {
   std::vector<MultiReader> readers = open_readers(inputs, store);
   std::vector<uint64_t> counts(inputs.size(), 0);
   SerialOutputRouter router(&config, store, inputs);
@@ -68,10 +69,11 @@ std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Ke
         router.cleanup_outputs();
         return serial_excess_readers(counts);
       }
+      if (before_block) before_block();
       if (past_max_reads(b * config.blocksize, config.max_reads)) break;
       if (!serial_read_joined_block(readers, b, config, counts, joined) || !joined.complete())
         break;
-      router.write_processed(process_joined_block(joined, b, config, kernel));
+      router.write_processed(stage(joined, b));
     }
     router.finish();
   } catch (...) {
@@ -79,6 +81,14 @@ std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Ke
     throw;
   }
   return serial_excess_readers(counts);
+}
+
+std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+                                      const tolp::TolpRunConfig& config, MemStore& store) {
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  return serial_run_blocks(inputs, config, store, [&](BlockPtrVec& joined, uint64_t b) {
+    return process_joined_block(joined, b, config, kernel);
+  });
 }
 
 }  // namespace tolp_internal

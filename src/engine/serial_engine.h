@@ -4,6 +4,8 @@
 #define TOLP_ENGINE_SERIAL_ENGINE_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,20 @@ bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_
 // Inputs whose read count exceeds the smallest one, in increasing order.
 std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts);
 
-// Returns the inputs with excess reads. Throws after removing its outputs
-// on any failure; on an interrupt it removes them and returns.
+// Turns one joined block (every slot filled) into its kernel output.
+using SerialStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&, uint64_t)>;
+
+// The serial loop shared by native and R-function kernels: polls for an
+// interrupt, runs `before_block` (which may throw), stops at max_reads or
+// at the first input that ends, and routes each stage result. Returns the
+// inputs with excess reads. Throws after removing the outputs on any
+// failure; on an interrupt it removes them and returns.
+std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
+                                        const tolp::TolpRunConfig& config, MemStore& store,
+                                        const SerialStage& stage,
+                                        const std::function<void()>& before_block = {});
+
+// serial_run_blocks with a native kernel.
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
                                       const tolp::TolpRunConfig& config,
                                       MemStore& store = mem_store);

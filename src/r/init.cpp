@@ -27,6 +27,7 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_downsample", as_dl_func(&_tolp_rcpp_tolp_downsample), 4},
     {"_tolp_rcpp_tolp_slice", as_dl_func(&_tolp_rcpp_tolp_slice), 5},
     {"_tolp_rcpp_tolp_convert", as_dl_func(&_tolp_rcpp_tolp_convert), 3},
+    {"_tolp_rcpp_tolp_run_r", as_dl_func(&_tolp_rcpp_tolp_run_r), 4},
     {"_tolp_loaded_in_fork_child", as_dl_func(&_tolp_loaded_in_fork_child), 1},
     {"_tolp_rcpp_tolp_chunk", as_dl_func(&_tolp_rcpp_tolp_chunk), 5},
     {"_tolp_rcpp_tolp_concat", as_dl_func(&_tolp_rcpp_tolp_concat), 3},

@@ -14,6 +14,7 @@ SEXP _tolp_rcpp_tolp_options(SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_downsample(SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_slice(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_convert(SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_run_r(SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_loaded_in_fork_child(SEXP);
 SEXP _tolp_rcpp_tolp_chunk(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_concat(SEXP, SEXP, SEXP);

@@ -78,6 +78,27 @@ TEST(Concat, EveryInputFormatIntoEveryOutputFormat) {
   tolp_test::clear_outputs(inputs);
 }
 
+TEST(Concat, ManySmallBlocksStayInInputOrder) {
+  // Tiny blocks from several short inputs give the reader's successive
+  // activations every chance to overtake each other on their way out.
+  TempDir dir;
+  std::vector<std::string> inputs;
+  std::vector<std::vector<Read>> parts;
+  for (int i = 0; i < 40; ++i) {
+    inputs.push_back(dir.path("in" + std::to_string(i) + ".fastq"));
+    parts.push_back(tolp_test::make_reads(1 + i % 5, 4, "i" + std::to_string(i) + "_"));
+    tolp_test::write_reads(inputs.back(), parts.back());
+  }
+  const std::string expected = tolp_test::fastq_text(joined(parts));
+  for (const std::string out : {dir.path("out.fastq"), dir.path("out.tolp")}) {
+    for (int round = 0; round < 20; ++round) {
+      tolp_test::clear_outputs({out});
+      tolp_concat(inputs, out, 8, config(1));
+      ASSERT_EQ(tolp_test::fastq_text(tolp_test::read_all(out)), expected) << out << " " << round;
+    }
+  }
+}
+
 TEST(Concat, BlocksRunAcrossInputBoundaries) {
   TempDir dir;
   const auto a = dir.path("a.fastq"), b = dir.path("b.tolp");

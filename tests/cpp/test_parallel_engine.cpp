@@ -324,13 +324,25 @@ TEST(ParallelEngine, KernelConcurrencyFollowsSerialKernelTheCapAndTheTokens) {
   const auto in = dir.path("in.fastq"), out = dir.path("out.fastq");
   tolp_test::write_reads(in, tolp_test::make_reads(24));
   const std::string expected = tolp_test::fastq_text(tolp_test::make_reads(24));
+  // With an interrupt check the calling thread polls while another thread
+  // waits for the graph in its place: the cap must still hold.
+  PollLog never;
+  never.caller = std::this_thread::get_id();
+  never.stop_after = 1 << 30;
   struct Case {
     bool serial_kernel;
     int threads;
+    bool polled;
     int at_most;
-  } cases[] = {{true, 8, 1}, {false, 2, 2}, {false, 8, 4}};
+  } cases[] = {{true, 8, false, 1}, {false, 2, false, 2}, {false, 2, true, 2},
+               {false, 8, false, 4}, {false, 8, true, 4}};
   for (const Case& c : cases) {
     Concurrency concurrency;
+    auto cfg = config(1, 0, c.serial_kernel);
+    if (c.polled) {
+      cfg.interrupt_check = stop_after_polls;
+      cfg.interrupt_data = &never;
+    }
     tolp_internal::run_engine(
         {in},
         [&](std::vector<Read> batch, unsigned long long) {
@@ -339,8 +351,9 @@ TEST(ParallelEngine, KernelConcurrencyFollowsSerialKernelTheCapAndTheTokens) {
           concurrency.leave();
           return Pairs{{out, std::move(batch[0])}};
         },
-        c.threads, config(1, 0, c.serial_kernel));
-    EXPECT_LE(concurrency.most.load(), c.at_most) << c.serial_kernel << " " << c.threads;
+        c.threads, cfg);
+    EXPECT_LE(concurrency.most.load(), c.at_most)
+        << c.serial_kernel << " " << c.threads << " " << c.polled;
     EXPECT_EQ(tolp_test::read_file(out), expected);
     if (!c.serial_kernel)
       EXPECT_GT(concurrency.most.load(), 1) << "the kernel never ran concurrently";

@@ -1,0 +1,44 @@
+#' Run your own R function over blocks of reads
+#'
+#' Reads the inputs in lock-step blocks of `tolp_options()$blocksize` reads
+#' and calls `fun(reads, positions)` once per block, in block order:
+#' `reads` is a list with one data frame per input (`read1`, `read2`, ...),
+#' each with character columns `name`, `seq` and `qual`; `positions` holds
+#' the 0-based position of each row in its file. `fun` returns `NULL` (write
+#' nothing) or a named list whose names are output paths and whose elements
+#' are data frames with columns `name`, `seq` and `qual` (more columns are
+#' ignored; `NULL` elements are skipped). The format of each output follows
+#' its ending, as for [tolp_convert()], and reads are written in the order
+#' returned, block after block.
+#'
+#' `fun` always runs on R's main thread, one block at a time, so it may keep
+#' state between calls. With `threads > 1`, reading, encoding and writing
+#' run on other threads while `fun` works.
+#'
+#' @inheritParams tolp_convert
+#' @param fun A function of two arguments, `reads` and `positions`.
+#' @param max_reads Number of leading reads to process; `NULL` for all.
+#' @return `NULL`, invisibly.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' with_n <- tempfile(fileext = ".fastq")
+#' without_n <- tempfile(fileext = ".fastq.gz")
+#' split_on_n <- function(reads, positions) {
+#'   r <- reads$read1
+#'   has_n <- grepl("N", r$seq, fixed = TRUE)
+#'   stats::setNames(list(r[has_n, ], r[!has_n, ]), c(with_n, without_n))
+#' }
+#' tolp_run_r(r1, split_on_n)
+#' length(readLines(with_n)) / 4
+tolp_run_r <- function(input, fun, max_reads = NULL, threads = default_threads()) {
+  check_paths(input, "input")
+  if (!is.function(fun)) stop("`fun` must be a function", call. = FALSE)
+  if (is.null(max_reads)) {
+    max_reads <- 0
+  } else {
+    check_number(max_reads, "max_reads", min = 1, integer = TRUE)
+  }
+  invisible(.Call(`_tolp_rcpp_tolp_run_r`, input, fun, as.double(max_reads),
+                  check_threads(threads)))
+}

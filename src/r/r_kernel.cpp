@@ -1,0 +1,137 @@
+#include "r/r_kernel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolp_internal {
+
+namespace {
+
+SEXP make_string(const std::string& s) {
+  return Rf_mkCharLenCE(s.data(), static_cast<int>(s.size()), CE_NATIVE);
+}
+
+std::string as_string(SEXP element) {
+  return std::string(CHAR(element), static_cast<size_t>(LENGTH(element)));
+}
+
+}  // namespace
+
+RKernelInput r_kernel_build_input(const BlockPtrVec& joined, uint64_t blocksize,
+                                  uint64_t max_reads) {
+  if (joined.blocks.empty() || !joined.blocks[0])
+    throw std::runtime_error("Internal error: empty R kernel input block");
+  RKernelInput input;
+  input.block_index = joined.blocks[0]->block_index;
+  const uint64_t start = input.block_index * blocksize;
+  size_t rows = SIZE_MAX;
+  for (const auto& block : joined.blocks)
+    if (block) rows = std::min(rows, block->reads.size());
+  if (max_reads != 0)
+    rows = start < max_reads ? static_cast<size_t>(std::min<uint64_t>(max_reads - start, rows)) : 0;
+
+  const size_t slots = joined.blocks.size();
+  Rcpp::List reads(slots);
+  Rcpp::NumericVector positions(rows);
+  Rcpp::CharacterVector names(slots);
+  for (size_t k = 0; k < slots; ++k) {
+    const auto& block = joined.blocks[k];
+    if (!block) throw std::runtime_error("Internal error: missing R kernel input stream");
+    Rcpp::CharacterVector name(rows), seq(rows), qual(rows);
+    for (size_t j = 0; j < rows; ++j) {
+      const tolp::Read& read = block->reads[j];
+      SET_STRING_ELT(name, j, make_string(read.name));
+      SET_STRING_ELT(seq, j, make_string(read.sequence));
+      SET_STRING_ELT(qual, j, make_string(read.quality));
+      if (k == 0) positions[j] = static_cast<double>(start + j);
+    }
+    reads[k] = Rcpp::DataFrame::create(Rcpp::Named("name") = name, Rcpp::Named("seq") = seq,
+                                       Rcpp::Named("qual") = qual,
+                                       Rcpp::Named("stringsAsFactors") = false);
+    names[k] = "read" + std::to_string(k + 1);
+  }
+  reads.attr("names") = names;
+  input.reads = reads;
+  input.positions = positions;
+  return input;
+}
+
+std::shared_ptr<ProcessedBlock> r_kernel_call(const BlockPtrVec& joined, Rcpp::Function& kernel,
+                                              uint64_t blocksize, uint64_t max_reads) {
+  RKernelInput input = r_kernel_build_input(joined, blocksize, max_reads);
+  Rcpp::Shield<SEXP> call(Rf_lang3(kernel, input.reads, input.positions));
+  Rcpp::Shield<SEXP> result(Rcpp::Rcpp_fast_eval(call, R_GlobalEnv));
+  return r_kernel_result_to_processed(result, input.block_index);
+}
+
+std::shared_ptr<ProcessedBlock> r_kernel_result_to_processed(SEXP result, uint64_t block_index) {
+  auto processed = std::make_shared<ProcessedBlock>();
+  processed->block_index = block_index;
+  if (Rf_isNull(result)) return processed;
+  if (Rf_inherits(result, "data.frame") || TYPEOF(result) != VECSXP)
+    Rcpp::stop("tolp_run_r kernel must return NULL or a named list of data frames");
+  SEXP names = Rf_getAttrib(result, R_NamesSymbol);
+  if (Rf_isNull(names) || TYPEOF(names) != STRSXP || Rf_xlength(names) != Rf_xlength(result))
+    Rcpp::stop("tolp_run_r kernel must return a named list of data frames");
+  const R_xlen_t n = Rf_xlength(result);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP element = VECTOR_ELT(result, i);
+    if (Rf_isNull(element)) continue;
+    SEXP name = STRING_ELT(names, i);
+    if (name == NA_STRING) Rcpp::stop("tolp_run_r kernel output names cannot be NA");
+    const std::string output = as_string(name);
+    if (output.empty()) Rcpp::stop("tolp_run_r kernel must return a named list of data frames");
+    std::vector<tolp::Read> reads = r_kernel_dataframe_to_reads(element, output);
+    if (reads.empty()) continue;
+    auto& target = processed->outputs[output];
+    if (target.empty()) {
+      target = std::move(reads);
+    } else {
+      target.insert(target.end(), std::make_move_iterator(reads.begin()),
+                    std::make_move_iterator(reads.end()));
+    }
+  }
+  return processed;
+}
+
+std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::string& output) {
+  if (!Rf_inherits(element, "data.frame"))
+    Rcpp::stop("tolp_run_r kernel output '%s' must be a data frame", output);
+  const Rcpp::DataFrame df(element);
+  const Rcpp::CharacterVector name = r_kernel_read_column(df, "name", output);
+  const Rcpp::CharacterVector seq = r_kernel_read_column(df, "seq", output);
+  const Rcpp::CharacterVector qual = r_kernel_read_column(df, "qual", output);
+  if (name.size() != seq.size() || seq.size() != qual.size())
+    Rcpp::stop("tolp_run_r kernel output '%s' columns must have the same length", output);
+  std::vector<tolp::Read> reads;
+  reads.reserve(name.size());
+  for (R_xlen_t i = 0; i < name.size(); ++i) {
+    SEXP n = STRING_ELT(name, i), s = STRING_ELT(seq, i), q = STRING_ELT(qual, i);
+    if (n == NA_STRING || s == NA_STRING || q == NA_STRING)
+      Rcpp::stop("tolp_run_r kernel output '%s' cannot contain NA reads", output);
+    tolp::Read read(as_string(n), as_string(s), as_string(q));
+    if (read.sequence.size() != read.quality.size())
+      Rcpp::stop(
+          "tolp_run_r kernel output '%s' has sequence and quality strings with different lengths",
+          output);
+    reads.push_back(std::move(read));
+  }
+  return reads;
+}
+
+Rcpp::CharacterVector r_kernel_read_column(const Rcpp::DataFrame& df, const char* column,
+                                           const std::string& output) {
+  SEXP names = Rf_getAttrib(df, R_NamesSymbol);
+  const R_xlen_t n = Rf_isNull(names) ? 0 : Rf_xlength(names);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP name = STRING_ELT(names, i);
+    if (name == NA_STRING || std::strcmp(CHAR(name), column) != 0) continue;
+    SEXP values = VECTOR_ELT(df, i);
+    if (TYPEOF(values) != STRSXP)
+      Rcpp::stop("tolp_run_r kernel output '%s' column '%s' must be character", output, column);
+    return Rcpp::CharacterVector(values);
+  }
+  Rcpp::stop("tolp_run_r kernel output '%s' must contain a '%s' column", output, column);
+}
+
+}  // namespace tolp_internal
