@@ -7,7 +7,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 R_ENV     := R_LIBS=$(RLIB) R_LIBS_USER=$(RLIB) MAKEFLAGS=-j$(JOBS)
 RSCRIPT   := $(R_ENV) Rscript
 
-.PHONY: deps install demo test test-cpp test-r check bench docs clean
+.PHONY: deps install demo test test-cpp test-r check bench docs tsan fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -44,14 +44,29 @@ test-r: install
 docs: deps
 	$(RSCRIPT) -e "roxygen2::roxygenise(load_code = roxygen2::load_source)"
 
-check: deps $(RLIB)
+# Fails on any ERROR or WARNING of R CMD check (NOTEs are printed).
+check: install
 	rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check
 	cd $(BUILD)/check && $(R_ENV) R CMD build $(CURDIR) && \
 	  $(R_ENV) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual tolp_*.tar.gz
+	@! grep -E "^Status: .*(ERROR|WARNING)" $(BUILD)/check/tolp.Rcheck/00check.log
 
 bench: install
 	bash tools/install-deps.sh --bench
 	bash bench/run.sh
+
+# The C++ engine tests under ThreadSanitizer (builds an instrumented oneTBB
+# from Debian's source package on first use).
+tsan: deps
+	bash tests/cpp/tsan.sh $(BUILD)/tsan
+
+# libFuzzer targets with AddressSanitizer and UBSan; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	bash tests/fuzz/build.sh -o $(BUILD)/fuzz -j $(JOBS)
+	for t in $(BUILD)/fuzz/fuzz_*; do name=$${t##*/fuzz_}; \
+	  $$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    $(BUILD)/fuzz/corpus/$$name tests/fuzz/corpus/$$name || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)/install.log src/*/*.o src/*.o src/*.so

@@ -15,8 +15,8 @@
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' both <- tempfile(fileext = ".fastq.gz")
 #' tolp_concat(c(r1, r2), both)
 #' packed <- tempfile(fileext = ".tolp")

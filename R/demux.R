@@ -20,8 +20,8 @@
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' dir <- tempfile("demux")
 #' dir.create(dir)
 #' barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG")
@@ -55,7 +55,7 @@ tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
 #'   counts add up to the number of read positions.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG")
 #' tolp_count_barcodes(r1, barcodes)
 tolp_count_barcodes <- function(input, barcodes, max_distance = 0,

@@ -11,7 +11,7 @@
 #' @seealso [tolp_mem_remove()] to free a key.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' tolp_convert(r1, "sample.mem")
 #' tolp_mem_list()
 #' tolp_mem_remove("sample.mem")
@@ -30,7 +30,7 @@ tolp_mem_list <- function() {
 #' @seealso [tolp_mem_list()]
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' tolp_convert(r1, "r1.mem")
 #' tolp_mem_remove(c("r1.mem", "absent.mem"))
 tolp_mem_remove <- function(key) {

@@ -37,8 +37,8 @@
 #'   without merged pairs, and `sd_insert_size` also with just one.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' merged <- tempfile(fileext = ".fastq")
 #' stats <- tolp_merge_pairs(c(r1, r2), merged)
 #' str(stats)

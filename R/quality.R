@@ -15,8 +15,8 @@
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
 #' length(readLines(out[1])) / 4

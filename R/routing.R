@@ -12,7 +12,7 @@
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' out <- tempfile(fileext = ".fastq")
 #' tolp_convert(r1, out)
 #' length(readLines(out)) / 4
@@ -37,7 +37,7 @@ tolp_convert <- function(input, output, threads = default_threads()) {
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' prefix <- file.path(tempdir(), "part")
 #' tolp_chunk(r1, prefix, chunk_size = 1000)
 #' list.files(tempdir(), pattern = "^part_chunk")
@@ -66,7 +66,7 @@ tolp_chunk <- function(input, output_prefix, chunk_size,
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' first <- tempfile(fileext = ".fastq")
 #' tolp_slice(r1, first, head = 10)
 #' picked <- tempfile(fileext = ".fastq")
@@ -106,8 +106,8 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' tolp_downsample(c(r1, r2), out, amount = 0.1)
 #' length(readLines(out[1])) / 4
@@ -131,7 +131,7 @@ tolp_downsample <- function(input, output, amount, threads = default_threads()) 
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' few <- tempfile(fileext = ".fastq")
 #' tolp_slice(r1, few, head = 5)
 #' out <- tempfile(fileext = ".fastq")

@@ -21,7 +21,7 @@
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' with_n <- tempfile(fileext = ".fastq")
 #' without_n <- tempfile(fileext = ".fastq.gz")
 #' split_on_n <- function(reads, positions) {

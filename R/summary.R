@@ -28,8 +28,8 @@
 #'   [plot()][plot.tolp_summary] methods.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' qc <- tolp_summary(c(r1, r2))
 #' qc
 #' head(qc$per_base_quality_R1)
@@ -115,8 +115,8 @@ print.tolp_summary <- function(x, ...) {
 #' @return `x`, invisibly.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' plot(tolp_summary(c(r1, r2)))
 plot.tolp_summary <- function(x, ...) {
   ends <- summary_ends(x)

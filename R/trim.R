@@ -18,8 +18,8 @@
 #'   included). Rows are ordered by count, largest first, then by label.
 #' @export
 #' @examples
-#' r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-#' r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' # Read 1 of the sample starts with an inline barcode: cut the first four
 #' # kinds, and keep only the pairs that had one of them.

@@ -79,7 +79,9 @@ timed "tolp fastq.gz -> tolp" $n "Rscript -e \"$(tolp_convert "$gz" "$work/o.tol
 timed "seqkit seq -j 1 fastq.gz -> fastq.zst" $n "seqkit seq -j 1 '$gz' -o '$work/o.fastq.zst'"
 timed "pigz -d -c fastq.gz > /dev/null" $n "pigz -d -c '$gz' > /dev/null"
 timed "tolp tolp -> fastq" $n "Rscript -e \"$(tolp_convert "$tolpf" "$work/o.fastq" 3)\""
-timed "seqkit seq -j 1 fastq.zst -> fastq" $n "seqkit seq -j 1 '$zst' -o '$work/o.fastq'"
+# seqkit 2.3 (Debian 12) writes .zst but cannot read it back: decompress for it.
+timed "zstd -dc | seqkit seq -j 1 -> fastq" $n "zstd -q -dc '$zst' | seqkit seq -j 1 -o '$work/o.fastq'"
+timed "seqkit seq -j 1 fastq.gz -> fastq" $n "seqkit seq -j 1 '$gz' -o '$work/o.fastq'"
 timed "zstd -d -c fastq.zst > /dev/null" $n "zstd -q -d -c '$zst' > /dev/null"
 timed "tolp fastq -> fastq.zst" $n "Rscript -e \"$(tolp_convert "$big" "$work/o.fastq.zst" 3)\""
 timed "seqkit seq -j 1 fastq -> fastq.zst" $n "seqkit seq -j 1 '$big' -o '$work/o.fastq.zst'"

@@ -28,8 +28,8 @@ for t in 1 2 4 8; do
     "Rscript -e \"tolp::tolp_convert('$in', '$work/o.fastq.gz', threads = $t)\""
   timed "seqkit -j $t fastq -> fastq.gz" $n "seqkit seq -j $t '$in' -o '$work/o.fastq.gz'"
   timed "pigz -6 -p $t fastq -> fastq.gz" $n "pigz -6 -p $t -c '$in' > '$work/o.fastq.gz'"
-  timed "gzip -6 fastq -> fastq.gz" $n "gzip -6 -c '$in' > '$work/o.fastq.gz'"
 done
+timed "gzip -6 fastq -> fastq.gz (single-threaded)" $n "gzip -6 -c '$in' > '$work/o.fastq.gz'"
 head -n 4000000 "$in" > "$work/p1m.fastq"
 for t in 1 4; do
   timed "memory: tolp fastq -> tolp 1M reads threads=$t" 1000000 \

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Every benchmark, one after the other; tables land in bench/results/.
+# Name some to run only those: bench/run.sh parallel match
 set -euo pipefail
 cd "$(dirname "$0")"
-for b in convert_plain formats parallel match qc run_r; do
+benches=("$@")
+[ ${#benches[@]} -gt 0 ] || benches=(convert_plain formats parallel match qc run_r)
+for b in "${benches[@]}"; do
   echo "== $b"
   bash "$b.sh"
 done

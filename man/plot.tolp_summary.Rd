@@ -23,7 +23,7 @@ distribution of per-read mean quality instead). R1 is drawn in grey and
 solid, R2 in blue and dashed.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 plot(tolp_summary(c(r1, r2)))
 }

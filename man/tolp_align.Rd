@@ -48,7 +48,7 @@ tolp_align("ACG", "TTACGTT", boundary = "contains")
 tolp_align(c("ACGT", "ACGT"), c("ACGA", "AGT"), max_distance = 1,
            distance_metric = "levenshtein")
 # The first 8 bases of the sample's read 1 against a known barcode.
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 starts <- substr(readLines(r1, n = 40)[seq(2, 40, by = 4)], 1, 8)
 tolp_align(rep("TAGCTAGC", length(starts)), starts, max_distance = 1)
 }

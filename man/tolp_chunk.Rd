@@ -33,7 +33,7 @@ Writes reads `1..chunk_size` of input `i` to
 `_chunk1`, and so on; the last chunk holds the remainder.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 prefix <- file.path(tempdir(), "part")
 tolp_chunk(r1, prefix, chunk_size = 1000)
 list.files(tempdir(), pattern = "^part_chunk")

@@ -24,7 +24,7 @@ they differ in length, every output stops at the shortest input and a
 notice names the longer ones.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 out <- tempfile(fileext = ".fastq")
 tolp_convert(r1, out)
 length(readLines(out)) / 4

@@ -40,7 +40,7 @@ substitutions, and optionally also for its reverse complement. Nothing is
 written.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG")
 tolp_count_barcodes(r1, barcodes)
 }

@@ -41,8 +41,8 @@ where more than one matches to the `MULTI_MATCH` files. Reads are written
 unchanged, in input order; a label that never occurs creates no file.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 dir <- tempfile("demux")
 dir.create(dir)
 barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG")

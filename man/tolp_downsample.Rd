@@ -24,8 +24,8 @@ spaced (`amount = 0.5` keeps reads 2, 4, 6, ...). All inputs are sampled at
 the same positions, so paired files stay paired.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 tolp_downsample(c(r1, r2), out, amount = 0.1)
 length(readLines(out[1])) / 4

@@ -18,7 +18,7 @@ kept in the same compressed blocks as a `.tolp` file; writing to a key
 again appends to it. Any operation can read a key back as an input.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 tolp_convert(r1, "sample.mem")
 tolp_mem_list()
 tolp_mem_remove("sample.mem")

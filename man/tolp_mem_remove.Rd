@@ -18,7 +18,7 @@ Frees the reads stored under each key. Removing a key that does not
 exist is not an error.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 tolp_convert(r1, "r1.mem")
 tolp_mem_remove(c("r1.mem", "absent.mem"))
 }

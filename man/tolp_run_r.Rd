@@ -36,7 +36,7 @@ state between calls. With `threads > 1`, reading, encoding and writing
 run on other threads while `fun` works.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 with_n <- tempfile(fileext = ".fastq")
 without_n <- tempfile(fileext = ".fastq.gz")
 split_on_n <- function(reads, positions) {

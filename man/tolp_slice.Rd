@@ -33,7 +33,7 @@ With `indices`, each output receives the reads at those 1-based positions,
 once each and in input order, however `indices` is ordered or repeated.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 first <- tempfile(fileext = ".fastq")
 tolp_slice(r1, first, head = 10)
 picked <- tempfile(fileext = ".fastq")

@@ -57,8 +57,8 @@ sorted (by position and base, length, quality or insert size), so the
 result does not depend on the thread count.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
-r2 <- system.file("extdata", "sample_R2.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 qc <- tolp_summary(c(r1, r2))
 qc
 head(qc$per_base_quality_R1)

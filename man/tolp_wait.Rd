@@ -24,7 +24,7 @@ position: a way to watch the engine, test interrupts and compare thread
 counts.
 }
 \examples{
-r1 <- system.file("extdata", "sample_R1.fastq", package = "tolp")
+r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 few <- tempfile(fileext = ".fastq")
 tolp_slice(r1, few, head = 5)
 out <- tempfile(fileext = ".fastq")

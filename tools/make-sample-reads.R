@@ -1,8 +1,10 @@
 # Writes deterministic, Illumina-like paired reads for examples, the demo
 # and tests:
 #   Rscript tools/make-sample-reads.R OUT_PREFIX N_PAIRS [READ_LENGTH] [SEED]
-# gives OUT_PREFIX_R1.fastq and OUT_PREFIX_R2.fastq (add .gz or .zst to the
-# prefix's format by converting afterwards). Read 1 starts with one of 24
+# gives OUT_PREFIX_R1.fastq and OUT_PREFIX_R2.fastq. The bundled sample is
+#   Rscript tools/make-sample-reads.R inst/extdata/sample 2000
+#   gzip -9 -n inst/extdata/sample_R1.fastq inst/extdata/sample_R2.fastq
+# Read 1 starts with one of 24
 # 8-base barcodes; fragments are ~250 bases, so pairs overlap and short
 # fragments run into the adapter; qualities fall towards the 3' end and a
 # few bases are N.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tolp/matchers.h"
 #include "tolp/records.h"
 
 namespace tolp {
@@ -23,6 +24,9 @@ namespace tolp {
 // Signature of the C-callable "tolp_run".
 using RunFunction = void (*)(const std::vector<std::string>& inputs, Kernel kernel, int threads,
                              TolpRunConfig config);
+// Signature of the C-callable "tolp_concat".
+using ConcatFunction = void (*)(const std::vector<std::string>& inputs, const std::string& output,
+                                int threads, TolpRunConfig config);
 // Signature of the C-callable "tolp_options".
 using OptionsFunction = int (*)(const std::string& name, int value, bool set);
 
@@ -34,6 +38,22 @@ inline void run(const std::vector<std::string>& inputs, Kernel kernel, int threa
   static const RunFunction run_function =
       reinterpret_cast<RunFunction>(R_GetCCallable("tolp", "tolp_run"));
   run_function(inputs, std::move(kernel), threads, config);
+}
+
+// Writes the reads of every input, one input after the other, to `output`
+// (any format by its ending). Throws on failure after removing the output.
+inline void concat(const std::vector<std::string>& inputs, const std::string& output,
+                   int threads, const TolpRunConfig& config) {
+  static const ConcatFunction concat_function =
+      reinterpret_cast<ConcatFunction>(R_GetCCallable("tolp", "tolp_concat"));
+  concat_function(inputs, output, threads, config);
+}
+
+// One of the six matchers by its registered name ("tolp_hm_starts",
+// "tolp_hm_contains", "tolp_hm_global", "tolp_lv_starts", "tolp_lv_contains",
+// "tolp_lv_global"); see tolp/matchers.h.
+inline Matcher matcher(const char* name) {
+  return reinterpret_cast<Matcher>(R_GetCCallable("tolp", name));
 }
 
 // Reads an option ("blocksize", "tolp_compress_level", "zstd_compress_level",

@@ -40,10 +40,11 @@ std::vector<tolp::Read> reserved(uint64_t blocksize) {
 DemuxWriter::DemuxWriter(const std::string& path, int level, uint64_t blocksize)
     : current(reserved(blocksize)), writer(path, level), blocksize_(blocksize) {}
 
-void DemuxWriter::push_current_block() {
-  if (current.empty()) return;
+bool DemuxWriter::push_current_block() {
+  if (current.empty()) return false;
   ready.push(std::move(current));
   current = reserved(blocksize_);
+  return true;
 }
 
 TolpfDemuxWriter::TolpfDemuxWriter(TolpfMultiWriter writer_, uint64_t blocksize)
@@ -114,6 +115,7 @@ void GraphOutputs::schedule(DemuxWriter& writer) {
 
 void GraphOutputs::release(TolpfDemuxWriter& writer) {
   encode_queue_.push(writer.release_current_block());
+  ++queued_encodes_;
   compress_node_.try_put(continue_msg());
 }
 
@@ -131,14 +133,14 @@ void GraphOutputs::route(ProcessedBlock& block) {
       for (tolp::Read& read : entry.second) {
         writer.current.push_back(std::move(read));
         if (writer.current.size() >= config_.blocksize) {
-          writer.push_current_block();
+          if (writer.push_current_block()) ++queued_fastq_blocks_;
           schedule(writer);
         }
       }
     }
   }
-  write_fastq_queue();
-  compress_queue();
+  if (queued_fastq_blocks_ > kRouteDrainThreshold) write_fastq_queue();
+  if (queued_encodes_ > kRouteDrainThreshold) compress_queue(kRouteDrainThreshold);
 }
 
 void GraphOutputs::write_fastq_queue() {
@@ -149,13 +151,17 @@ void GraphOutputs::write_fastq_queue() {
 void GraphOutputs::write_ready_blocks(DemuxWriter& writer) {
   do {
     std::vector<tolp::Read> block;
-    while (writer.ready.try_pop(block)) writer.writer.write_block(block);
+    while (writer.ready.try_pop(block)) {
+      writer.writer.write_block(block);
+      --queued_fastq_blocks_;
+    }
   } while (keep_serving(writer.scheduled, [&writer] { return !writer.ready.empty(); }));
 }
 
-void GraphOutputs::compress_queue() {
+void GraphOutputs::compress_queue(size_t keep) {
   std::shared_ptr<TolpfOutputBlock> block;
-  while (encode_queue_.try_pop(block)) {
+  while (queued_encodes_ > keep && encode_queue_.try_pop(block)) {
+    --queued_encodes_;
     TolpfDemuxWriter& owner = *block->owner;
     owner.completed.emplace(
         block->sequence,
@@ -194,7 +200,7 @@ void GraphOutputs::release_partial_blocks() {
     if (!entry.second->current.empty()) release(*entry.second);
   compress_queue();
   for (auto& entry : fastq_writers_) {
-    entry.second->push_current_block();
+    if (entry.second->push_current_block()) ++queued_fastq_blocks_;
     schedule(*entry.second);
   }
 }

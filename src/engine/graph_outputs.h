@@ -37,8 +37,8 @@ class DemuxWriter {
   DemuxWriter(const DemuxWriter&) = delete;
   DemuxWriter& operator=(const DemuxWriter&) = delete;
 
-  // Moves a non-empty `current` to the back of `ready`.
-  void push_current_block();
+  // Moves a non-empty `current` to the back of `ready`; false when empty.
+  bool push_current_block();
 
   std::vector<tolp::Read> current;                     // block being filled by the route stage
   tbb::concurrent_queue<std::vector<tolp::Read>> ready;  // full blocks, in write order
@@ -115,9 +115,15 @@ class GraphOutputs {
   void release(TolpfDemuxWriter& writer);
   // FASTQ write body: serves queued FASTQ writers until the queue is empty.
   void write_fastq_queue();
+  // The route stage helps the write and compress nodes only once this many
+  // blocks wait for them: below that the workers keep up, and encoding on
+  // the route stage would hold its token and stall the readers; above it
+  // no worker is free, and draining bounds the memory held in the queues.
+  static constexpr size_t kRouteDrainThreshold = 4;
   void write_ready_blocks(DemuxWriter& writer);
-  // Compress body: encodes queued blocks, then runs the block write body.
-  void compress_queue();
+  // Compress body: encodes queued blocks until no more than `keep` wait,
+  // then runs the block write body.
+  void compress_queue(size_t keep = 0);
   // Block write body: serves queued block writers until the queue is empty.
   void write_block_queue();
   void write_completed_blocks(TolpfDemuxWriter& writer);
@@ -131,6 +137,8 @@ class GraphOutputs {
   std::unordered_map<std::string, std::shared_ptr<TolpfDemuxWriter>> block_writers_;
   tbb::concurrent_queue<DemuxWriter*> fastq_queue_;
   tbb::concurrent_queue<std::shared_ptr<TolpfOutputBlock>> encode_queue_;
+  std::atomic<size_t> queued_encodes_{0};       // blocks in encode_queue_
+  std::atomic<size_t> queued_fastq_blocks_{0};  // full blocks in the writers' ready queues
   tbb::concurrent_queue<TolpfDemuxWriter*> block_writer_queue_;
   Node fastq_write_node_;
   Node compress_node_;

@@ -7,6 +7,7 @@
 #include "ops/demux.h"
 #include "ops/label_counts.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -15,15 +16,7 @@ using tolp_test::TempDir;
 
 constexpr int kNone = 2147483647;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using tolp_test::error_of;
 
 std::vector<Read> reads_with(const std::vector<std::string>& sequences, const std::string& tag) {
   std::vector<Read> reads;

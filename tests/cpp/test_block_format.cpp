@@ -9,6 +9,7 @@
 #include "container/block_format.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using tolp_internal::decompress_block;
 using tolp_test::bytes;
 using tolp_test::unzstd;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 uint32_t metadata_word(const CompressedReadBlock& block) {
   const ByteVector header = tolp_internal::generate_block_header(block);

@@ -9,6 +9,7 @@
 #include "container/mem_store.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ using tolp_internal::MemStore;
 using tolp_internal::TolpfMemReader;
 using tolp_internal::TolpfMemWriter;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 // Appends `reads` to `key` in blocks of at most `blocksize`.
 void store_reads(MemStore& store, const std::string& key, const std::vector<Read>& reads,

@@ -12,6 +12,7 @@
 #include "io/multi_reader.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using tolp_internal::mem_store;
 using tolp_test::TempDir;
 using Pairs = std::vector<std::pair<std::string, Read>>;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 tolp::TolpRunConfig config(uint64_t blocksize) { return tolp::TolpRunConfig(blocksize, 3, 3, 6, false, 0); }
 

@@ -13,6 +13,7 @@
 #include "io/multi_reader.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ using tolp_internal::CompressedReadBlock;
 using tolp_internal::compress_reads;
 using tolp_test::TempDir;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 std::vector<Read> slice(const std::vector<Read>& reads, size_t from, size_t to) {
   return std::vector<Read>(reads.begin() + from, reads.begin() + to);

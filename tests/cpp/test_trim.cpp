@@ -4,6 +4,7 @@
 
 #include "ops/trim.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -12,15 +13,7 @@ using tolp_test::TempDir;
 
 constexpr int kNone = 2147483647;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using tolp_test::error_of;
 
 TEST(TrimRead, KeepsTheRangeAndCutsTheQualityToFit) {
   Read read("r", "AGATCGGA", "IIIIIIII");

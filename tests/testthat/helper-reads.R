@@ -1,8 +1,8 @@
 # Small fixtures: reads as data frames, written and read as FASTQ text in
 # plain R so the package is checked against an independent reader.
 
-sample_r1 <- function() system.file("extdata", "sample_R1.fastq", package = "tolp")
-sample_r2 <- function() system.file("extdata", "sample_R2.fastq", package = "tolp")
+sample_r1 <- function() system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+sample_r2 <- function() system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 
 make_reads <- function(n, prefix = "r", length = 8L) {
   if (n == 0) return(data.frame(name = character(), sequence = character(),

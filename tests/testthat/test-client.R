@@ -29,4 +29,14 @@ test_that("a LinkingTo package runs its own kernel through tolp_run", {
 
   err <- tryCatch(client$keep_prefix(tempfile(), out, "A"), error = function(e) e)
   expect_match(conditionMessage(err), "^plain open failed: ")
+
+  joined <- tempfile(fileext = ".tolp")
+  for (threads in c(1L, 4L)) {
+    client$client_concat(c(input, out), joined, threads)
+    back <- tempfile(fileext = ".fastq")
+    tolp_convert(joined, back)
+    expect_identical(read_fastq(back), rbind(reads, kept))
+  }
+  expect_identical(client$client_hm_starts("ACGT", "ACGAAAA", 1L), c(0, 3, 1))
+  expect_identical(client$client_hm_starts("ACGT", "TTTT", 1L)[3], 2147483647)
 })

@@ -1,0 +1,31 @@
+# The native interface other code relies on: every .Call routine in its
+# published order and arity, and no lookup of unregistered symbols.
+test_that("the routine table is complete and in order", {
+  expected <- data.frame(
+    name = c("_tolp_rcpp_tolp_options", "_tolp_rcpp_tolp_downsample", "_tolp_rcpp_tolp_slice",
+             "_tolp_rcpp_tolp_convert", "_tolp_rcpp_tolp_run_r", "_tolp_loaded_in_fork_child",
+             "_tolp_rcpp_tolp_chunk", "_tolp_rcpp_tolp_concat", "_tolp_rcpp_tolp_count_barcodes",
+             "_tolp_rcpp_tolp_demux", "_tolp_rcpp_tolp_quality_filter",
+             "_tolp_rcpp_tolp_merge_pairs", "_tolp_rcpp_tolp_trim_adapters",
+             "_tolp_rcpp_tolp_summary", "_tolp_rcpp_tolp_align", "_tolp_rcpp_tolp_wait",
+             "_tolp_rcpp_tolp_mem_list", "_tolp_rcpp_tolp_mem_remove", "_tolp_tolp_fifo_supported"),
+    args = c(3L, 4L, 5L, 3L, 4L, 1L, 5L, 3L, 5L, 5L, 6L, 9L, 6L, 6L, 6L, 4L, 0L, 1L, 0L),
+    stringsAsFactors = FALSE)
+  routines <- getDLLRegisteredRoutines("tolp")
+  calls <- routines$.Call
+  actual <- data.frame(name = names(calls),
+                       args = vapply(calls, function(r) as.integer(r$numParameters), 1L),
+                       stringsAsFactors = FALSE, row.names = NULL)
+  expect_identical(actual, expected)
+  expect_length(routines$.C, 0)
+  expect_length(routines$.Fortran, 0)
+  expect_length(routines$.External, 0)
+  dll <- getLoadedDLLs()[["tolp"]]
+  expect_false(unclass(dll)[["dynamicLookup"]])
+})
+
+test_that("R enforces the registered arities before native code runs", {
+  expect_error(.Call(tolp:::`_tolp_rcpp_tolp_options`, "blocksize", 0L),
+               "Incorrect number of arguments \\(2\\), expecting 3")
+  expect_error(.Call(tolp:::`_tolp_rcpp_tolp_mem_list`, 1), "expecting 0")
+})
