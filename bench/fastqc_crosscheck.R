@@ -6,7 +6,7 @@
 #   Rscript bench/fastqc_crosscheck.R [FASTQ]
 suppressPackageStartupMessages(library(tolp))
 args <- commandArgs(trailingOnly = TRUE)
-fastq <- if (length(args)) args[[1]] else system.file("extdata", "sample_R1.fastq", package = "tolp")
+fastq <- if (length(args)) args[[1]] else system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 out <- tempfile("fastqc")
 dir.create(out)
 status <- system2("fastqc", c("--nogroup", "--extract", "-q", "-o", out, fastq))
