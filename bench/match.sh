@@ -23,7 +23,7 @@ n=2000000
 barcodes=$(grep -o '"[ACGT]\{8\}"' "$BENCH_ROOT/bench/gen_reads.cpp" | tr -d '"')
 : > "$work/barcodes.fa"; : > "$work/barcodes.txt"; printf 'Barcode\tID\n' > "$work/barcodes.axe"
 for b in $barcodes; do
-  printf '>%s\n^%s\n' "$b" "$b" >> "$work/barcodes.fa"
+  printf '>%s\n%s\n' "$b" "$b" >> "$work/barcodes.fa"
   printf '%s\t%s\n' "$b" "$b" >> "$work/barcodes.txt"
   printf '%s\t%s\n' "$b" "$b" >> "$work/barcodes.axe"
 done

@@ -25,7 +25,7 @@ for t in 1 4; do
   timed "tolp_quality_filter threads=$t" $n \
     "Rscript -e \"tolp::tolp_quality_filter(c('$r1', '$r2'), c('$work/q1.fastq', '$work/q2.fastq'), min_mean_quality = 20, max_low_q_bases = 10, low_q_threshold = 15, threads = $t)\""
   timed "fastp filter -w $t" $n \
-    "fastp -i '$r1' -I '$r2' -o '$work/q1.fastq' -O '$work/q2.fastq' -A -G -L -e 20 -q 15 -u 7 -n 150 -w $t -j '$work/f.json' -h '$work/f.html'"
+    "fastp -i '$r1' -I '$r2' -o '$work/q1.fastq' -O '$work/q2.fastq' -A -G -L -e 20 -q 15 -u 7 -n 50 -w $t -j '$work/f.json' -h '$work/f.html'"
   timed "tolp_summary threads=$t" $n \
     "Rscript -e \"invisible(tolp::tolp_summary(c('$r1', '$r2'), threads = $t))\""
   timed "fastp report only -w $t" $n \

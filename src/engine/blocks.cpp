@@ -21,8 +21,10 @@ std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64
   for (const auto& block : joined.blocks) shortest = std::min(shortest, block->reads.size());
   const uint64_t start = block_number * config.blocksize;
   // Most kernels send a run of reads to the same path: remember the last
-  // one instead of hashing every path, and size a new path's list for the
-  // whole block so that it never regrows.
+  // one instead of hashing every path. The first path's list is sized for
+  // the whole block (a pass-through never regrows it); later paths grow as
+  // needed, since a kernel that fans out to many paths would otherwise
+  // reserve a whole block for each.
   const std::string* last_path = nullptr;
   std::vector<tolp::Read>* last_reads = nullptr;
   for (size_t j = 0; j < shortest; ++j) {
@@ -36,7 +38,8 @@ std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64
       if (pair.first.empty()) continue;
       if (last_path == nullptr || *last_path != pair.first) {
         auto entry = processed->outputs.try_emplace(pair.first);
-        if (entry.second) entry.first->second.reserve(shortest - j);
+        if (entry.second && processed->outputs.size() == 1)
+          entry.first->second.reserve(shortest - j);
         last_path = &entry.first->first;
         last_reads = &entry.first->second;
       }

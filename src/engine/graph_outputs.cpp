@@ -1,5 +1,10 @@
 #include "engine/graph_outputs.h"
 
+#include <chrono>
+#include <thread>
+
+#include <tbb/task_group.h>
+
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
 #include "engine/serial_router.h"
@@ -37,14 +42,12 @@ std::vector<tolp::Read> reserved(uint64_t blocksize) {
 
 }  // namespace
 
-DemuxWriter::DemuxWriter(const std::string& path, int level, uint64_t blocksize)
-    : current(reserved(blocksize)), writer(path, level), blocksize_(blocksize) {}
+DemuxWriter::DemuxWriter(const std::string& path, int level) : writer(path, level) {}
 
-bool DemuxWriter::push_current_block() {
-  if (current.empty()) return false;
+void DemuxWriter::push_current_block() {
+  if (current.empty()) return;
   ready.push(std::move(current));
-  current = reserved(blocksize_);
-  return true;
+  current.clear();
 }
 
 TolpfDemuxWriter::TolpfDemuxWriter(TolpfMultiWriter writer_, uint64_t blocksize)
@@ -85,7 +88,7 @@ DemuxWriter& GraphOutputs::fastq_writer(const std::string& path) {
   if (found != fastq_writers_.end()) return *found->second;
   input_files_.refuse_as_output(path);
   auto writer =
-      std::make_shared<DemuxWriter>(path, fastq_output_level(path, config_), config_.blocksize);
+      std::make_shared<DemuxWriter>(path, fastq_output_level(path, config_));
   DemuxWriter& ref = *writer;
   fastq_writers_.emplace(path, std::move(writer));
   return ref;
@@ -129,18 +132,28 @@ void GraphOutputs::route(ProcessedBlock& block) {
         if (writer.current.size() >= config_.blocksize) release(writer);
       }
     } else {
+      // FASTQ has no block structure: each routed block's reads for a path
+      // are queued at once, so a path that gets few reads per block (one of
+      // many demultiplexed outputs) does not hold them until it has
+      // gathered blocksize reads.
       DemuxWriter& writer = fastq_writer(entry.first);
-      for (tolp::Read& read : entry.second) {
-        writer.current.push_back(std::move(read));
-        if (writer.current.size() >= config_.blocksize) {
-          if (writer.push_current_block()) ++queued_fastq_blocks_;
-          schedule(writer);
-        }
-      }
+      writer.current = std::move(entry.second);
+      queued_fastq_reads_ += writer.current.size();
+      writer.push_current_block();
+      schedule(writer);
     }
   }
-  if (queued_fastq_blocks_ > kRouteDrainThreshold) write_fastq_queue();
   if (queued_encodes_ > kRouteDrainThreshold) compress_queue(kRouteDrainThreshold);
+  // A FASTQ writer serves one task at a time: when a slow output (one zlib
+  // stream, say) falls behind, help it if it is free, else wait for its
+  // task. Holding the route stage holds the tokens, so the readers stop
+  // and memory stays bounded instead of queueing the whole input.
+  const uint64_t max_queued_reads = kRouteDrainThreshold * config_.blocksize;
+  while (queued_fastq_reads_ > max_queued_reads && !tbb::is_current_task_group_canceling()) {
+    write_fastq_queue();
+    if (queued_fastq_reads_ > max_queued_reads)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 void GraphOutputs::write_fastq_queue() {
@@ -153,7 +166,7 @@ void GraphOutputs::write_ready_blocks(DemuxWriter& writer) {
     std::vector<tolp::Read> block;
     while (writer.ready.try_pop(block)) {
       writer.writer.write_block(block);
-      --queued_fastq_blocks_;
+      queued_fastq_reads_ -= block.size();
     }
   } while (keep_serving(writer.scheduled, [&writer] { return !writer.ready.empty(); }));
 }
@@ -200,7 +213,8 @@ void GraphOutputs::release_partial_blocks() {
     if (!entry.second->current.empty()) release(*entry.second);
   compress_queue();
   for (auto& entry : fastq_writers_) {
-    if (entry.second->push_current_block()) ++queued_fastq_blocks_;
+    queued_fastq_reads_ += entry.second->current.size();
+    entry.second->push_current_block();
     schedule(*entry.second);
   }
 }

@@ -33,20 +33,17 @@ namespace tolp_internal {
 // One FASTQ output of the graph.
 class DemuxWriter {
  public:
-  DemuxWriter(const std::string& path, int level, uint64_t blocksize);
+  DemuxWriter(const std::string& path, int level);
   DemuxWriter(const DemuxWriter&) = delete;
   DemuxWriter& operator=(const DemuxWriter&) = delete;
 
-  // Moves a non-empty `current` to the back of `ready`; false when empty.
-  bool push_current_block();
+  // Moves a non-empty `current` to the back of `ready`.
+  void push_current_block();
 
-  std::vector<tolp::Read> current;                     // block being filled by the route stage
-  tbb::concurrent_queue<std::vector<tolp::Read>> ready;  // full blocks, in write order
+  std::vector<tolp::Read> current;                     // reads being handed over by the route stage
+  tbb::concurrent_queue<std::vector<tolp::Read>> ready;  // routed blocks, in write order
   std::atomic<bool> scheduled{false};                  // queued for, or being served by, a write task
   MultiWriter writer;
-
- private:
-  uint64_t blocksize_;
 };
 
 class TolpfDemuxWriter;
@@ -116,7 +113,7 @@ class GraphOutputs {
   // FASTQ write body: serves queued FASTQ writers until the queue is empty.
   void write_fastq_queue();
   // The route stage helps the write and compress nodes only once this many
-  // blocks wait for them: below that the workers keep up, and encoding on
+  // blocks (of blocksize reads) wait for them: below that the workers keep up, and encoding on
   // the route stage would hold its token and stall the readers; above it
   // no worker is free, and draining bounds the memory held in the queues.
   static constexpr size_t kRouteDrainThreshold = 4;
@@ -138,7 +135,7 @@ class GraphOutputs {
   tbb::concurrent_queue<DemuxWriter*> fastq_queue_;
   tbb::concurrent_queue<std::shared_ptr<TolpfOutputBlock>> encode_queue_;
   std::atomic<size_t> queued_encodes_{0};       // blocks in encode_queue_
-  std::atomic<size_t> queued_fastq_blocks_{0};  // full blocks in the writers' ready queues
+  std::atomic<uint64_t> queued_fastq_reads_{0};  // reads in the writers' ready queues
   tbb::concurrent_queue<TolpfDemuxWriter*> block_writer_queue_;
   Node fastq_write_node_;
   Node compress_node_;
