@@ -6,6 +6,7 @@
 #include "engine/serial_engine.h"
 #include "io/multi_reader.h"
 #include "support/temp_dir.h"
+#include "support/run_outputs.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ tolp::TolpRunConfig config(uint64_t blocksize = 65535, uint64_t max_reads = 0) {
   return tolp::TolpRunConfig(blocksize, 3, 3, 6, false, max_reads);
 }
 
-std::vector<Read> read_all(const std::string& path) {
-  tolp_internal::MultiReader reader(path);
-  std::vector<Read> reads;
-  reader->read_block(reads, 1u << 20);
-  return reads;
-}
+using tolp_test::read_all;
 
 std::string write_input(const TempDir& dir, const std::string& name, size_t n) {
   const std::string path = dir.path(name);
