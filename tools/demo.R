@@ -8,14 +8,13 @@ unlink(out, recursive = TRUE)
 dir.create(out, recursive = TRUE)
 threads <- max(1L, min(4L, parallel::detectCores()))
 
+# Reads in any format tolp knows, counted by converting to plain FASTQ.
 count_reads <- function(path) {
-  if (grepl("\\.(tolp|mem)$", path)) {
-    back <- tempfile(fileext = ".fastq")
-    on.exit(unlink(back))
-    tolp_convert(path, back)
-    path <- back
-  }
-  length(readLines(path)) / 4
+  back <- tempfile(fileext = ".fastq")
+  on.exit(unlink(back))
+  tolp_convert(path, back)
+  if (!file.exists(back)) return(0)
+  length(readLines(back)) / 4
 }
 show <- function(paths) {
   info <- data.frame(file = basename(paths), bytes = file.size(paths),
@@ -45,7 +44,7 @@ back <- file.path(out, "from_tolp.fastq")
 tolp_convert(formats[4], back)
 cat("read back from .tolp identical to the original:",
     identical(readLines(back), readLines(formats[1])), "\n\n")
-tolp_mem_remove("sample_R1.mem")
+invisible(tolp_mem_remove("sample_R1.mem"))
 
 cat("== trim: cut the inline barcode off read 1\n")
 barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG", "CAACTGGA", "CCTTAAGG",
@@ -59,13 +58,13 @@ cat("\n")
 
 cat("== filter: drop pairs with a low mean quality\n")
 filtered <- file.path(out, c("filtered_R1.fastq.gz", "filtered_R2.fastq.gz"))
-tolp_quality_filter(trimmed, filtered, min_mean_quality = 30, threads = threads)
+tolp_quality_filter(trimmed, filtered, min_mean_quality = 33, threads = threads)
 show(filtered)
 
 cat("== merge: join overlapping mates\n")
 merged <- file.path(out, "merged.fastq.gz")
 stats <- tolp_merge_pairs(filtered, merged, threads = threads)
-print(unlist(stats))
+print(round(unlist(stats), 3))
 cat("\n")
 
 cat("== demux: split the raw pairs by barcode\n")
