@@ -45,13 +45,7 @@ std::string encode(Format format, const std::string& text) {
 }
 
 std::vector<Read> read_all(const std::string& path) {
-  MultiReader reader(path);
-  std::vector<Read> all, block;
-  do {
-    reader->read_block(block, 1000);
-    all.insert(all.end(), block.begin(), block.end());
-  } while (block.size() == 1000);
-  return all;
+  return tolp_test::read_with_multireader(path, 1000);
 }
 
 void write_all(const std::string& path, int level, const std::vector<Read>& reads) {

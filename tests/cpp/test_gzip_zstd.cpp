@@ -54,13 +54,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 std::vector<Read> read_reads(const std::string& path) {
-  MultiReader reader(path);
-  std::vector<Read> all, block;
-  do {
-    reader->read_block(block, 3);
-    all.insert(all.end(), block.begin(), block.end());
-  } while (block.size() == 3);
-  return all;
+  return tolp_test::read_with_multireader(path, 3);
 }
 
 std::unique_ptr<IWriter> gzip_writer(const std::string& path) {

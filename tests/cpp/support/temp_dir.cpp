@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "io/multi_reader.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,16 @@ std::string fastq_text(const std::vector<tolp::Read>& reads) {
   std::string text;
   for (const auto& r : reads) text += "@" + r.name + "\n" + r.sequence + "\n+\n" + r.quality + "\n";
   return text;
+}
+
+std::vector<tolp::Read> read_with_multireader(const std::string& path, size_t block) {
+  tolp_internal::MultiReader reader(path);
+  std::vector<tolp::Read> all, part;
+  do {
+    reader->read_block(part, block);
+    all.insert(all.end(), part.begin(), part.end());
+  } while (part.size() == block);
+  return all;
 }
 
 std::vector<tolp::Read> make_reads(size_t n, size_t length, const std::string& prefix) {
