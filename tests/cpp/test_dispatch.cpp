@@ -8,6 +8,7 @@
 #include "io/multi_writer.h"
 #include "support/compression.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ using tolp_test::write_file;
 
 enum class Format { plain, gzip, zstd };
 
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 Format format_of_bytes(const std::string& bytes) {
   if (bytes.compare(0, 2, "\x1f\x8b") == 0) return Format::gzip;

@@ -10,6 +10,7 @@
 #include "io/zstd_writer.h"
 #include "support/compression.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ using tolp_test::write_file;
 
 constexpr size_t kChunk = 65536;
 
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using tolp_test::error_of;
 
 // Every decoded byte, through the byte interface.
 std::string read_bytes(const std::string& path) {
