@@ -47,6 +47,13 @@ std::shared_ptr<ProcessedBlock> process_joined_block(BlockPtrVec& joined, uint64
                                                      const tolp::TolpRunConfig& config,
                                                      const Kernel& kernel);
 
+// The same result, with the block's reads spread over oneTBB's threads
+// (the kernel must allow concurrent calls).
+std::shared_ptr<ProcessedBlock> process_joined_block_in_parallel(BlockPtrVec& joined,
+                                                                 uint64_t block_number,
+                                                                 const tolp::TolpRunConfig& config,
+                                                                 const Kernel& kernel);
+
 // Whether no read at `index` or later is to be processed under max_reads.
 inline bool past_max_reads(uint64_t index, uint64_t max_reads) {
   return max_reads - 1 < index;  // max_reads 0 wraps to "no limit"

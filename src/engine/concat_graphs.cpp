@@ -4,6 +4,8 @@
 #include "engine/failed_outputs.h"
 #include "engine/output_files.h"
 #include "engine/serial_engine.h"
+#include "engine/serial_router.h"
+#include "io/fastq_encoder.h"
 
 namespace tolp_internal {
 
@@ -23,9 +25,7 @@ void refuse_output(const std::vector<std::string>& inputs, const std::string& ou
 MultiWriter open_fastq_output(const std::vector<std::string>& inputs, const std::string& output,
                               const tolp::TolpRunConfig& config) {
   refuse_output(inputs, output);
-  const int level =
-      tolp::ends_with(output, ".zst") ? config.zstd_compress_level : config.gzip_compress_level;
-  return MultiWriter(output, level);
+  return MultiWriter(output, fastq_output_level(output, config));
 }
 
 std::shared_ptr<TolpfMultiWriter> open_block_output(const std::vector<std::string>& inputs,
@@ -59,12 +59,15 @@ FastqConcatGraph::FastqConcatGraph(const std::vector<std::string>& inputs,
                 reader_body();
                 return Token();
               }),
+      encode_(graph_, tbb::flow::unlimited,
+              [this](const BlockPtr& block) { return encode_body(block); }),
       sequencer_(graph_, [](const BlockPtr& block) { return block->block_index; }),
       writer_node_(graph_, 1, [this](const BlockPtr& block) {
         writer_body(block);
         return Token();
       }) {
   tbb::flow::make_edge(limiter_, reader_);
+  tbb::flow::make_edge(encode_, sequencer_);
   tbb::flow::make_edge(sequencer_, writer_node_);
 }
 
@@ -77,7 +80,7 @@ void FastqConcatGraph::reader_body() {
     readers_[current_input_]->read_block(block->reads, config_.blocksize);
     if (!block->reads.empty()) {
       ++next_index_;
-      sequencer_.try_put(block);
+      encode_.try_put(block);
       return;
     }
     ++current_input_;
@@ -87,9 +90,15 @@ void FastqConcatGraph::reader_body() {
   limiter_.decrementer().try_put(Token());
 }
 
+FastqConcatGraph::BlockPtr FastqConcatGraph::encode_body(const BlockPtr& block) const {
+  block->encoded = encode_fastq_block(block->reads, writer_.encoding(), true);
+  std::vector<tolp::Read>().swap(block->reads);
+  return block;
+}
+
 void FastqConcatGraph::writer_body(const BlockPtr& block) {
   limiter_.decrementer().try_put(Token());
-  writer_.write_block(block->reads);
+  writer_.write_encoded(block->encoded);
   limiter_.try_put(Token());
 }
 

@@ -37,6 +37,7 @@ namespace tolp_internal {
 struct ConcatReadsBlock {
   uint64_t block_index = 0;  // position in the output, counting non-empty blocks only
   std::vector<tolp::Read> reads;
+  std::string encoded;       // FASTQ output: the block's bytes, once encoded
 };
 
 // One encoded block on its way to a block-format output.
@@ -45,8 +46,8 @@ struct ConcatCompressedBlock {
   CompressedReadBlock block;
 };
 
-// FASTQ output: reader -> sequencer -> writer, one input block at a time;
-// a block never mixes two inputs.
+// FASTQ output: reader -> encoders -> sequencer -> writer, one input block
+// at a time; a block never mixes two inputs.
 class FastqConcatGraph {
  public:
   FastqConcatGraph(const std::vector<std::string>& inputs, const tolp::TolpRunConfig& config,
@@ -64,6 +65,7 @@ class FastqConcatGraph {
   using BlockPtr = std::shared_ptr<ConcatReadsBlock>;
 
   void reader_body();
+  BlockPtr encode_body(const BlockPtr& block) const;
   void writer_body(const BlockPtr& block);
 
   const tolp::TolpRunConfig config_;
@@ -73,6 +75,7 @@ class FastqConcatGraph {
   tbb::flow::graph graph_;
   tbb::flow::limiter_node<Token> limiter_;
   tbb::flow::function_node<Token, Token> reader_;
+  tbb::flow::function_node<BlockPtr, BlockPtr> encode_;
   tbb::flow::sequencer_node<BlockPtr> sequencer_;
   tbb::flow::function_node<BlockPtr, Token> writer_node_;
   size_t current_input_ = 0;

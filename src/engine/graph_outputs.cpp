@@ -8,12 +8,18 @@
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
 #include "engine/serial_router.h"
+#include "io/fastq_encoder.h"
 
 namespace tolp_internal {
 
 namespace {
 
 using tbb::flow::continue_msg;
+
+// The route stage lets this many blocks' worth of reads wait for the
+// encoders. Each job is compressed on all threads, so a few suffice to
+// keep every thread busy; more would only hold memory.
+constexpr uint64_t kEncodingBlocks = 4;
 
 // The two halves of the hand-off through a `scheduled` flag. A producer
 // publishes its work, then claims the flag; whoever wins queues the writer.
@@ -42,25 +48,57 @@ std::vector<tolp::Read> reserved(uint64_t blocksize) {
 
 }  // namespace
 
-DemuxWriter::DemuxWriter(const std::string& path, int level) : writer(path, level) {}
-
-void DemuxWriter::push_current_block() {
-  if (current.empty()) return;
-  ready.push(std::move(current));
-  current.clear();
+std::shared_ptr<EncodeJob> GraphOutput::next_job(std::vector<tolp::Read>&& reads) {
+  auto job = std::make_shared<EncodeJob>();
+  job->reads = std::move(reads);
+  job->sequence = next_sequence_++;
+  job->owner = this;
+  return job;
 }
 
-TolpfDemuxWriter::TolpfDemuxWriter(TolpfMultiWriter writer_, uint64_t blocksize)
-    : current(reserved(blocksize)), writer(std::move(writer_)), blocksize_(blocksize) {}
+FastqGraphOutput::FastqGraphOutput(const std::string& path, int level)
+    : GraphOutput(path), writer_(path, level) {}
 
-std::shared_ptr<TolpfOutputBlock> TolpfDemuxWriter::release_current_block() {
-  auto block = std::make_shared<TolpfOutputBlock>();
-  block->reads = std::move(current);
-  block->sequence = next_sequence++;
-  block->owner = this;
-  current = reserved(blocksize_);
-  return block;
+void FastqGraphOutput::encode(EncodeJob& job) {
+  std::string bytes = encode_fastq_block(job.reads, writer_.encoding(), true);
+  std::vector<tolp::Read>().swap(job.reads);
+  parked_.park(job.sequence, std::move(bytes));
 }
+
+uint64_t FastqGraphOutput::write_parked() {
+  return parked_.write_in_order([this](std::string&& bytes) { writer_.write_encoded(bytes); });
+}
+
+void FastqGraphOutput::close() {
+  IWriter& writer = writer_.writer();
+  while (writer.has_pending()) writer.flush();
+  writer.close();
+}
+
+void FastqGraphOutput::remove() noexcept { remove_fastq_output(writer_, path()); }
+
+BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer,
+                                               uint64_t blocksize_, int level)
+    : GraphOutput(path),
+      current(reserved(blocksize_)),
+      blocksize(blocksize_),
+      writer_(std::move(writer)),
+      level_(level) {}
+
+void BlockFormatGraphOutput::encode(EncodeJob& job) {
+  CompressedReadBlock block = compress_reads(job.reads.data(), job.reads.size(), level_);
+  std::vector<tolp::Read>().swap(job.reads);
+  parked_.park(job.sequence, std::move(block));
+}
+
+uint64_t BlockFormatGraphOutput::write_parked() {
+  return parked_.write_in_order(
+      [this](CompressedReadBlock&& block) { writer_->write_compressed_block(std::move(block)); });
+}
+
+void BlockFormatGraphOutput::close() { writer_->close(); }
+
+void BlockFormatGraphOutput::remove() noexcept { remove_block_output(writer_, path()); }
 
 GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config,
                            MemStore& store, const std::vector<std::string>& inputs)
@@ -68,177 +106,124 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       store_(store),
       input_paths_(inputs),
       input_files_(inputs),
-      fastq_write_node_(graph, tbb::flow::unlimited,
-                        [this](continue_msg) {
-                          write_fastq_queue();
-                          return continue_msg();
-                        }),
-      compress_node_(graph, tbb::flow::unlimited,
-                     [this](continue_msg) {
-                       compress_queue();
-                       return continue_msg();
-                     }),
-      block_write_node_(graph, tbb::flow::unlimited, [this](continue_msg) {
-        write_block_queue();
+      max_encoding_reads_(kEncodingBlocks * config.blocksize),
+      encode_node_(graph, tbb::flow::unlimited,
+                   [this](continue_msg) {
+                     encode_queue();
+                     return continue_msg();
+                   }),
+      write_node_(graph, tbb::flow::unlimited, [this](continue_msg) {
+        write_queue();
         return continue_msg();
       }) {}
 
-DemuxWriter& GraphOutputs::fastq_writer(const std::string& path) {
-  auto found = fastq_writers_.find(path);
-  if (found != fastq_writers_.end()) return *found->second;
-  input_files_.refuse_as_output(path);
-  auto writer =
-      std::make_shared<DemuxWriter>(path, fastq_output_level(path, config_));
-  DemuxWriter& ref = *writer;
-  fastq_writers_.emplace(path, std::move(writer));
-  return ref;
-}
-
-TolpfDemuxWriter& GraphOutputs::block_writer(const std::string& path) {
-  auto found = block_writers_.find(path);
-  if (found != block_writers_.end()) return *found->second;
-  std::shared_ptr<TolpfDemuxWriter> writer;
-  if (tolp::ends_with(path, ".mem")) {
-    refuse_mem_input_as_output(input_paths_, path);
-    writer = std::make_shared<TolpfDemuxWriter>(TolpfMultiWriter(path, store_), config_.blocksize);
+GraphOutput& GraphOutputs::output_for(const std::string& path) {
+  auto found = outputs_.find(path);
+  if (found != outputs_.end()) return *found->second;
+  std::unique_ptr<GraphOutput> output;
+  if (is_block_format_path(path)) {
+    std::unique_ptr<BlockFormatGraphOutput> block_output;
+    if (tolp::ends_with(path, ".mem")) {
+      refuse_mem_input_as_output(input_paths_, path);
+      block_output = std::make_unique<BlockFormatGraphOutput>(
+          path, TolpfMultiWriter(path, store_), config_.blocksize, config_.tolp_compress_level);
+    } else {
+      input_files_.refuse_as_output(path);
+      block_output = std::make_unique<BlockFormatGraphOutput>(
+          path, TolpfMultiWriter(path), config_.blocksize, config_.tolp_compress_level);
+    }
+    block_outputs_.push_back(block_output.get());
+    output = std::move(block_output);
   } else {
     input_files_.refuse_as_output(path);
-    writer = std::make_shared<TolpfDemuxWriter>(TolpfMultiWriter(path), config_.blocksize);
+    output = std::make_unique<FastqGraphOutput>(path, fastq_output_level(path, config_));
   }
-  TolpfDemuxWriter& ref = *writer;
-  block_writers_.emplace(path, std::move(writer));
+  GraphOutput& ref = *output;
+  outputs_.emplace(path, std::move(output));
   return ref;
 }
 
-void GraphOutputs::schedule(DemuxWriter& writer) {
-  if (!claim(writer.scheduled)) return;
-  fastq_queue_.push(&writer);
-  fastq_write_node_.try_put(continue_msg());
-}
-
-void GraphOutputs::release(TolpfDemuxWriter& writer) {
-  encode_queue_.push(writer.release_current_block());
-  ++queued_encodes_;
-  compress_node_.try_put(continue_msg());
+void GraphOutputs::submit(GraphOutput& output, std::vector<tolp::Read>&& reads) {
+  encoding_reads_ += reads.size();
+  encode_queue_.push(output.next_job(std::move(reads)));
+  encode_node_.try_put(continue_msg());
 }
 
 void GraphOutputs::route(ProcessedBlock& block) {
   for (auto& entry : block.outputs) {
     if (entry.second.empty()) continue;
-    if (is_block_format_path(entry.first)) {
-      TolpfDemuxWriter& writer = block_writer(entry.first);
+    GraphOutput& output = output_for(entry.first);
+    if (BlockFormatGraphOutput* container = output.as_block_format()) {
       for (tolp::Read& read : entry.second) {
-        writer.current.push_back(std::move(read));
-        if (writer.current.size() >= config_.blocksize) release(writer);
+        container->current.push_back(std::move(read));
+        if (container->current.size() >= container->blocksize) {
+          submit(*container, std::move(container->current));
+          container->current = reserved(container->blocksize);
+        }
       }
     } else {
-      // FASTQ has no block structure: each routed block's reads for a path
-      // are queued at once, so a path that gets few reads per block (one of
-      // many demultiplexed outputs) does not hold them until it has
-      // gathered blocksize reads.
-      DemuxWriter& writer = fastq_writer(entry.first);
-      writer.current = std::move(entry.second);
-      queued_fastq_reads_ += writer.current.size();
-      writer.push_current_block();
-      schedule(writer);
+      // FASTQ has no block structure of its own: each routed block's reads
+      // for a path are one encoded piece, so a path that gets few reads per
+      // block (one of many demultiplexed outputs) holds nothing back.
+      submit(output, std::move(entry.second));
     }
   }
-  if (queued_encodes_ > kRouteDrainThreshold) compress_queue(kRouteDrainThreshold);
-  // A FASTQ writer serves one task at a time: when a slow output (one zlib
-  // stream, say) falls behind, help it if it is free, else wait for its
-  // task. Holding the route stage holds the tokens, so the readers stop
-  // and memory stays bounded instead of queueing the whole input.
-  const uint64_t max_queued_reads = kRouteDrainThreshold * config_.blocksize;
-  while (queued_fastq_reads_ > max_queued_reads && !tbb::is_current_task_group_canceling()) {
-    write_fastq_queue();
-    if (queued_fastq_reads_ > max_queued_reads)
+  // Encoding is the work that falls behind: help with it, and once every
+  // job is taken wait for one to finish. Holding the route stage holds the
+  // tokens, so the readers stop and memory stays bounded.
+  while (encoding_reads_ > max_encoding_reads_ && !tbb::is_current_task_group_canceling()) {
+    std::shared_ptr<EncodeJob> job;
+    if (encode_queue_.try_pop(job))
+      encode_one(*job);
+    else
       std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
-void GraphOutputs::write_fastq_queue() {
-  DemuxWriter* writer = nullptr;
-  while (fastq_queue_.try_pop(writer)) write_ready_blocks(*writer);
-}
-
-void GraphOutputs::write_ready_blocks(DemuxWriter& writer) {
-  do {
-    std::vector<tolp::Read> block;
-    while (writer.ready.try_pop(block)) {
-      writer.writer.write_block(block);
-      queued_fastq_reads_ -= block.size();
-    }
-  } while (keep_serving(writer.scheduled, [&writer] { return !writer.ready.empty(); }));
-}
-
-void GraphOutputs::compress_queue(size_t keep) {
-  std::shared_ptr<TolpfOutputBlock> block;
-  while (queued_encodes_ > keep && encode_queue_.try_pop(block)) {
-    --queued_encodes_;
-    TolpfDemuxWriter& owner = *block->owner;
-    owner.completed.emplace(
-        block->sequence,
-        compress_reads(block->reads.data(), block->reads.size(), config_.tolp_compress_level));
-    block.reset();
-    if (claim(owner.scheduled)) {
-      block_writer_queue_.push(&owner);
-      block_write_node_.try_put(continue_msg());
-    }
+void GraphOutputs::encode_one(EncodeJob& job) {
+  const size_t reads = job.reads.size();
+  job.owner->encode(job);
+  encoding_reads_ -= reads;
+  if (claim(job.owner->scheduled)) {
+    write_queue_.push(job.owner);
+    write_node_.try_put(continue_msg());
   }
-  write_block_queue();
 }
 
-void GraphOutputs::write_block_queue() {
-  TolpfDemuxWriter* writer = nullptr;
-  while (block_writer_queue_.try_pop(writer)) write_completed_blocks(*writer);
+void GraphOutputs::encode_queue() {
+  std::shared_ptr<EncodeJob> job;
+  while (encode_queue_.try_pop(job)) {
+    encode_one(*job);
+    job.reset();
+  }
 }
 
-void GraphOutputs::write_completed_blocks(TolpfDemuxWriter& writer) {
+void GraphOutputs::write_queue() {
+  GraphOutput* output = nullptr;
+  while (write_queue_.try_pop(output)) write_parked(*output);
+}
+
+void GraphOutputs::write_parked(GraphOutput& output) {
   uint64_t next = 0;
   do {
-    for (auto found = writer.completed.find(writer.next_to_write);
-         found != writer.completed.end(); found = writer.completed.find(writer.next_to_write)) {
-      writer.writer->write_compressed_block(std::move(found->second));
-      ++writer.next_to_write;
-    }
-    // Once the flag is clear another task may own next_to_write: look
-    // with a copy.
-    next = writer.next_to_write;
-  } while (keep_serving(writer.scheduled,
-                        [&writer, next] { return writer.completed.count(next) != 0; }));
+    // Once the flag is clear another task may be writing: look with a copy.
+    next = output.write_parked();
+  } while (keep_serving(output.scheduled, [&output, next] { return output.is_parked(next); }));
 }
 
 void GraphOutputs::release_partial_blocks() {
-  for (auto& entry : block_writers_)
-    if (!entry.second->current.empty()) release(*entry.second);
-  compress_queue();
-  for (auto& entry : fastq_writers_) {
-    queued_fastq_reads_ += entry.second->current.size();
-    entry.second->push_current_block();
-    schedule(*entry.second);
-  }
+  for (BlockFormatGraphOutput* output : block_outputs_)
+    if (!output->current.empty()) submit(*output, std::move(output->current));
 }
 
 void GraphOutputs::close() {
-  for (bool pending = true; pending;) {
-    pending = false;
-    for (auto& entry : fastq_writers_) {
-      IWriter& writer = entry.second->writer.writer();
-      if (writer.has_pending()) {
-        writer.flush();
-        pending = true;
-      }
-    }
-  }
-  for (auto& entry : fastq_writers_) entry.second->writer.writer().close();
-  for (auto& entry : block_writers_) entry.second->writer->close();
+  for (auto& entry : outputs_) entry.second->close();
 }
 
 void GraphOutputs::cleanup() noexcept {
   if (cleaned_) return;
   cleaned_ = true;
-  for (auto& entry : fastq_writers_) remove_fastq_output(entry.second->writer, entry.first);
-  for (auto& entry : block_writers_) remove_block_output(entry.second->writer, entry.first);
+  for (auto& entry : outputs_) entry.second->remove();
 }
 
 }  // namespace tolp_internal

@@ -1,11 +1,16 @@
 // The output stage of the parallel engine: one writer per output path,
 // created when the route stage first meets the path, fed in block order by
-// that serial stage, and served in the background by unlimited write nodes.
+// that serial stage. Every output works the same way: the route stage
+// hands a block of reads to the encoders with the next sequence number of
+// its output; any worker encodes it (FASTQ text compressed as BGZF members
+// or zstd frames, or a container block) and parks the bytes under that
+// number; the output's writer appends parked blocks strictly in sequence.
+// So the bytes of every output are those the serial engine writes, however
+// many threads encode.
 //
 // No writer is ever locked. A writer is handed to at most one write task at
 // a time through its `scheduled` flag (set by atomic exchange); the order of
-// its data comes from its own queue (FASTQ) or from sequence numbers
-// (encoded blocks).
+// its data comes from the sequence numbers.
 #ifndef TOLP_ENGINE_GRAPH_OUTPUTS_H
 #define TOLP_ENGINE_GRAPH_OUTPUTS_H
 
@@ -30,54 +35,109 @@
 
 namespace tolp_internal {
 
-// One FASTQ output of the graph.
-class DemuxWriter {
- public:
-  DemuxWriter(const std::string& path, int level);
-  DemuxWriter(const DemuxWriter&) = delete;
-  DemuxWriter& operator=(const DemuxWriter&) = delete;
+class GraphOutput;
+class BlockFormatGraphOutput;
 
-  // Moves a non-empty `current` to the back of `ready`.
-  void push_current_block();
-
-  std::vector<tolp::Read> current;                     // reads being handed over by the route stage
-  tbb::concurrent_queue<std::vector<tolp::Read>> ready;  // routed blocks, in write order
-  std::atomic<bool> scheduled{false};                  // queued for, or being served by, a write task
-  MultiWriter writer;
-};
-
-class TolpfDemuxWriter;
-
-// Reads of one container block on their way to the encoder.
-struct TolpfOutputBlock {
+// Reads of one output block on their way to the encoders.
+struct EncodeJob {
   std::vector<tolp::Read> reads;
-  uint64_t sequence = 0;              // position among the owner's blocks
-  TolpfDemuxWriter* owner = nullptr;  // the output it belongs to
+  uint64_t sequence = 0;         // position among the owner's blocks
+  GraphOutput* owner = nullptr;  // the output it belongs to
 };
 
-// One block-format output (.tolp file or .mem key) of the graph. Blocks are
-// encoded in any order and written strictly by sequence number.
-class TolpfDemuxWriter {
+// What every output of the graph shares: its path, the sequence numbers
+// given out by the route stage, and the hand-off to one write task.
+class GraphOutput {
  public:
-  // `writer` is already open; blocks hold `blocksize` reads, the last fewer.
-  TolpfDemuxWriter(TolpfMultiWriter writer, uint64_t blocksize);
-  TolpfDemuxWriter(const TolpfDemuxWriter&) = delete;
-  TolpfDemuxWriter& operator=(const TolpfDemuxWriter&) = delete;
+  explicit GraphOutput(std::string path) : path_(std::move(path)) {}
+  virtual ~GraphOutput() = default;
+  GraphOutput(const GraphOutput&) = delete;
+  GraphOutput& operator=(const GraphOutput&) = delete;
 
-  // Hands `current` over as the next block in sequence.
-  std::shared_ptr<TolpfOutputBlock> release_current_block();
+  const std::string& path() const { return path_; }
 
-  std::vector<tolp::Read> current;  // block being filled by the route stage
-  uint64_t next_sequence = 0;       // number of the next released block
-  // Encoded blocks by sequence number; a written entry stays, emptied, as
-  // the map allows no concurrent erase.
-  tbb::concurrent_unordered_map<uint64_t, CompressedReadBlock> completed;
+  // Route stage only: the job for the next block of this output.
+  std::shared_ptr<EncodeJob> next_job(std::vector<tolp::Read>&& reads);
+
+  // Any worker: encodes the job's reads and parks the result.
+  virtual void encode(EncodeJob& job) = 0;
+  // The write task: appends parked blocks while the next one in sequence
+  // is there; returns the number of the block it now waits for.
+  virtual uint64_t write_parked() = 0;
+  virtual bool is_parked(uint64_t sequence) const = 0;
+  // Completes the output; the file or key stays.
+  virtual void close() = 0;
+  // Closes and removes the output of a failed run; never throws.
+  virtual void remove() noexcept = 0;
+  // The container output behind this one, if it is one.
+  virtual BlockFormatGraphOutput* as_block_format() { return nullptr; }
+
   std::atomic<bool> scheduled{false};  // queued for, or being served by, a write task
-  uint64_t next_to_write = 0;          // sequence number the file needs next
-  TolpfMultiWriter writer;
 
  private:
-  uint64_t blocksize_;
+  std::string path_;
+  uint64_t next_sequence_ = 0;
+};
+
+// Encoded blocks by sequence number and the number the writer needs next.
+// A written entry stays in the map, emptied, as the map allows no
+// concurrent erase.
+template <typename Encoded>
+class ParkedBlocks {
+ public:
+  void park(uint64_t sequence, Encoded&& encoded) { parked_.emplace(sequence, std::move(encoded)); }
+  bool contains(uint64_t sequence) const { return parked_.count(sequence) != 0; }
+  template <typename Write>
+  uint64_t write_in_order(Write&& write) {
+    for (auto found = parked_.find(next_); found != parked_.end(); found = parked_.find(next_)) {
+      write(std::move(found->second));
+      found->second = Encoded();
+      ++next_;
+    }
+    return next_;
+  }
+
+ private:
+  tbb::concurrent_unordered_map<uint64_t, Encoded> parked_;
+  uint64_t next_ = 0;
+};
+
+// One FASTQ output: blocks encoded by encode_fastq_block.
+class FastqGraphOutput : public GraphOutput {
+ public:
+  FastqGraphOutput(const std::string& path, int level);
+  void encode(EncodeJob& job) override;
+  uint64_t write_parked() override;
+  bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
+  void close() override;
+  void remove() noexcept override;
+
+ private:
+  MultiWriter writer_;
+  ParkedBlocks<std::string> parked_;
+};
+
+// One block-format output (.tolp file or .mem key): reads are gathered
+// into container blocks of exactly `blocksize` reads (the last fewer)
+// across routed blocks.
+class BlockFormatGraphOutput : public GraphOutput {
+ public:
+  BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer, uint64_t blocksize,
+                         int level);
+  void encode(EncodeJob& job) override;
+  uint64_t write_parked() override;
+  bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
+  void close() override;
+  void remove() noexcept override;
+  BlockFormatGraphOutput* as_block_format() override { return this; }
+
+  std::vector<tolp::Read> current;  // block being filled by the route stage
+  const uint64_t blocksize;
+
+ private:
+  TolpfMultiWriter writer_;
+  int level_;
+  ParkedBlocks<CompressedReadBlock> parked_;
 };
 
 // Everything downstream of the route stage.
@@ -88,16 +148,17 @@ class GraphOutputs {
   GraphOutputs(const GraphOutputs&) = delete;
   GraphOutputs& operator=(const GraphOutputs&) = delete;
 
-  // Route stage body (serial): hands every read of the block to its
-  // path's writer, opening the writer on first use, then drains the write
-  // queues on this thread so output flows even when every worker is busy.
+  // Route stage body (serial): hands the reads of the block to the
+  // encoders, one job per FASTQ path and one per full container block,
+  // opening writers on first use. When the encoders fall behind it encodes
+  // too, and waits when they are all busy, so that memory stays bounded.
   void route(ProcessedBlock& block);
 
   // Once the graph is idle after the last block: queues every partly
-  // filled block. Wait for the graph again before close().
+  // filled container block. Wait for the graph again before close().
   void release_partial_blocks();
 
-  // Flushes and closes every output; the files stay.
+  // Completes every output; the files stay.
   void close();
 
   // Closes and removes every output of a failed run; never throws.
@@ -106,40 +167,30 @@ class GraphOutputs {
  private:
   using Node = tbb::flow::function_node<tbb::flow::continue_msg, tbb::flow::continue_msg>;
 
-  DemuxWriter& fastq_writer(const std::string& path);
-  TolpfDemuxWriter& block_writer(const std::string& path);
-  void schedule(DemuxWriter& writer);
-  void release(TolpfDemuxWriter& writer);
-  // FASTQ write body: serves queued FASTQ writers until the queue is empty.
-  void write_fastq_queue();
-  // The route stage helps the write and compress nodes only once this many
-  // blocks (of blocksize reads) wait for them: below that the workers keep up, and encoding on
-  // the route stage would hold its token and stall the readers; above it
-  // no worker is free, and draining bounds the memory held in the queues.
-  static constexpr size_t kRouteDrainThreshold = 4;
-  void write_ready_blocks(DemuxWriter& writer);
-  // Compress body: encodes queued blocks until no more than `keep` wait,
-  // then runs the block write body.
-  void compress_queue(size_t keep = 0);
-  // Block write body: serves queued block writers until the queue is empty.
-  void write_block_queue();
-  void write_completed_blocks(TolpfDemuxWriter& writer);
+  GraphOutput& output_for(const std::string& path);
+  void submit(GraphOutput& output, std::vector<tolp::Read>&& reads);
+  // Encode body: encodes queued jobs until the queue is empty.
+  void encode_queue();
+  void encode_one(EncodeJob& job);
+  // Write body: serves queued outputs until the queue is empty.
+  void write_queue();
+  void write_parked(GraphOutput& output);
 
   const tolp::TolpRunConfig& config_;
   MemStore& store_;
   const std::vector<std::string> input_paths_;
   const InputFiles input_files_;
+  // Reads handed to the encoders and not yet encoded; the route stage
+  // keeps it below a few blocks' worth.
+  const uint64_t max_encoding_reads_;
   bool cleaned_ = false;
-  std::unordered_map<std::string, std::shared_ptr<DemuxWriter>> fastq_writers_;
-  std::unordered_map<std::string, std::shared_ptr<TolpfDemuxWriter>> block_writers_;
-  tbb::concurrent_queue<DemuxWriter*> fastq_queue_;
-  tbb::concurrent_queue<std::shared_ptr<TolpfOutputBlock>> encode_queue_;
-  std::atomic<size_t> queued_encodes_{0};       // blocks in encode_queue_
-  std::atomic<uint64_t> queued_fastq_reads_{0};  // reads in the writers' ready queues
-  tbb::concurrent_queue<TolpfDemuxWriter*> block_writer_queue_;
-  Node fastq_write_node_;
-  Node compress_node_;
-  Node block_write_node_;
+  std::unordered_map<std::string, std::unique_ptr<GraphOutput>> outputs_;
+  std::vector<BlockFormatGraphOutput*> block_outputs_;
+  tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;
+  std::atomic<uint64_t> encoding_reads_{0};
+  tbb::concurrent_queue<GraphOutput*> write_queue_;
+  Node encode_node_;
+  Node write_node_;
 };
 
 }  // namespace tolp_internal

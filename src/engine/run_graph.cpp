@@ -143,7 +143,8 @@ TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(BlockPtrVec joined) {
     skipped->block_index = number;
     return skipped;
   }
-  return process_joined_block(joined, number, config_, kernel_);
+  if (config_.serial_kernel) return process_joined_block(joined, number, config_, kernel_);
+  return process_joined_block_in_parallel(joined, number, config_, kernel_);
 }
 
 void TolpRunGraph::route_body(const ProcessedPtr& block) {

@@ -3,32 +3,50 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "io/bgzf.h"
+
 namespace tolp_internal {
 
 GzipWriter::GzipWriter(const std::string& path, int level, size_t buffer_size)
-    : chunk_size_(buffer_size) {
-  const std::string mode = "wb" + std::to_string(level);
-  file_.reset(gzopen(path.c_str(), mode.c_str()));
-  if (!file_) throw std::runtime_error("Failed to open " + path);
-  buffer_.reserve(chunk_size_);
+    : fd_(open_for_writing(path)),
+      level_(level),
+      member_text_(std::max<size_t>(1, std::min(buffer_size, kBgzfTextPerMember))) {
+  if (!fd_.is_open()) throw std::runtime_error("Failed to open " + path);
+  text_.reserve(member_text_);
 }
 
 GzipWriter::~GzipWriter() {
   try {
     close();
   } catch (...) {
-    // A destructor must not throw; the handle is released below regardless.
+    // A destructor must not throw; the descriptor is released regardless.
   }
 }
 
+void GzipWriter::put(const char* data, size_t length, const char* failure) {
+  if (!write_all(fd_.get(), data, length)) {
+    text_.clear();
+    fd_.close();
+    throw std::runtime_error(failure);
+  }
+}
+
+void GzipWriter::end_member(const char* failure) {
+  if (text_.empty()) return;
+  member_.clear();
+  bgzf_compress(text_.data(), text_.size(), level_, false, member_);
+  text_.clear();
+  put(member_.data(), member_.size(), failure);
+}
+
 void GzipWriter::write(const char* data, size_t length) {
-  if (!file_) throw std::runtime_error("gzwrite failed");
+  if (!fd_.is_open()) throw std::runtime_error("gzwrite failed");
   while (length > 0) {
-    const size_t take = std::min(length, chunk_size_ - buffer_.size());
-    buffer_.append(data, take);
+    const size_t take = std::min(length, member_text_ - text_.size());
+    text_.append(data, take);
     data += take;
     length -= take;
-    if (buffer_.size() == chunk_size_) flush();
+    if (text_.size() == member_text_) end_member("gzwrite failed");
   }
 }
 
@@ -38,23 +56,22 @@ void GzipWriter::writeLine(const std::string& line) {
 }
 
 void GzipWriter::flush() {
-  if (buffer_.empty()) return;
-  if (!file_ ||
-      gzwrite(file_.get(), buffer_.data(), static_cast<unsigned>(buffer_.size())) < 1)
-    throw std::runtime_error("gzwrite failed");
-  buffer_.clear();
-  gzflush(file_.get(), Z_SYNC_FLUSH);
+  if (!fd_.is_open()) return;
+  end_member("gzwrite failed");
+}
+
+void GzipWriter::write_encoded(const char* data, size_t length) {
+  if (!fd_.is_open()) throw std::runtime_error("gzwrite failed");
+  end_member("gzwrite failed");
+  put(data, length, "gzwrite failed");
 }
 
 void GzipWriter::close() {
-  if (!file_) return;
-  try {
-    flush();
-  } catch (...) {
-    file_.reset();
-    throw;
-  }
-  if (gzclose(file_.release()) != Z_OK) throw std::runtime_error("gzclose failed");
+  if (!fd_.is_open()) return;
+  end_member("gzclose failed");
+  const std::string& eof = bgzf_eof_member();
+  put(eof.data(), eof.size(), "gzclose failed");
+  if (!fd_.close()) throw std::runtime_error("gzclose failed");
 }
 
 }  // namespace tolp_internal

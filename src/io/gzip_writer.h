@@ -1,34 +1,44 @@
-// gzip-compressed FASTQ output: one member written through zlib's gz file
-// interface, with a sync-flush point after every `buffer_size` bytes of text
-// so that a reader can decode everything up to the last full chunk.
+// gzip-compressed FASTQ output in BGZF: text is collected into members of
+// at most `buffer_size` bytes (never more than BGZF allows), each
+// compressed by libdeflate and written as soon as it is full; close adds
+// the end-of-file member. flush ends the pending member, so everything
+// written so far decodes from the file as it is.
 #ifndef TOLP_IO_GZIP_WRITER_H
 #define TOLP_IO_GZIP_WRITER_H
 
 #include <string>
 
-#include "io/stream_handles.h"
+#include "io/file_descriptor.h"
 #include "io/writer.h"
 
 namespace tolp_internal {
 
 class GzipWriter : public IWriter {
  public:
-  // Opens with mode "wb<level>"; throws "Failed to open " + path.
+  // Creates or truncates the file; throws "Failed to open " + path.
   GzipWriter(const std::string& path, int level, size_t buffer_size);
   ~GzipWriter() override;
 
   void write(const char* data, size_t length) override;
   void writeLine(const std::string& line) override;
   void flush() override;
-  // The member is finished by gzclose; a failure there (a full disk, say)
+  // Whole BGZF members, written after the pending member is ended.
+  void write_encoded(const char* data, size_t length) override;
+  // A failure of the last writes or of the file's close (a full disk, say)
   // throws "gzclose failed" rather than leaving a cut file behind a
   // successful run.
   void close() override;
 
  private:
-  GzFile file_;
-  std::string buffer_;
-  size_t chunk_size_;
+  // Compresses the pending text as one member and writes it out.
+  void end_member(const char* failure);
+  void put(const char* data, size_t length, const char* failure);
+
+  FileDescriptor fd_;
+  int level_;
+  std::string text_;
+  std::string member_;
+  size_t member_text_;
 };
 
 }  // namespace tolp_internal

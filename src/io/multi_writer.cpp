@@ -4,6 +4,7 @@
 
 #include "core/options.h"
 #include "core/sequence.h"
+#include "io/fastq_encoder.h"
 #include "io/gzip_writer.h"
 #include "io/plain_writer.h"
 #include "io/stream_handles.h"
@@ -15,10 +16,14 @@ namespace {
 
 // The first ending that claims the path wins; anything unclaimed is plain.
 std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
-  if (tolp::ends_with(path, ".gz"))
-    return std::make_unique<GzipWriter>(path, level, kStreamBufferSize);
-  if (tolp::ends_with(path, ".zst"))
-    return std::make_unique<ZstdWriter>(path, level, kStreamBufferSize);
+  switch (fastq_codec_of(path)) {
+    case FastqCodec::gzip:
+      return std::make_unique<GzipWriter>(path, level, kStreamBufferSize);
+    case FastqCodec::zstd:
+      return std::make_unique<ZstdWriter>(path, level, kStreamBufferSize);
+    case FastqCodec::plain:
+      break;
+  }
   // Refused before anything is opened, so a failed call creates no file.
   if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
     throw std::runtime_error("FIFO outputs are unavailable on this platform");
@@ -27,18 +32,12 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
 
 }  // namespace
 
-MultiWriter::MultiWriter(const std::string& path, int level) : writer_(open_writer(path, level)) {}
+MultiWriter::MultiWriter(const std::string& path, int level)
+    : writer_(open_writer(path, level)), encoding_{fastq_codec_of(path), level} {}
 
 void MultiWriter::write_block(const std::vector<tolp::Read>& reads) {
-  static const std::string separator = "+";
-  IWriter& out = *writer_;
-  for (const tolp::Read& read : reads) {
-    out.write("@", 1);
-    out.writeLine(read.name);
-    out.writeLine(read.sequence);
-    out.writeLine(separator);
-    out.writeLine(read.quality);
-  }
+  if (reads.empty()) return;
+  write_encoded(encode_fastq_block(reads, encoding_, false));
 }
 
 }  // namespace tolp_internal

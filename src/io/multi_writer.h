@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/read.h"
+#include "io/fastq_format.h"
 #include "io/writer.h"
 
 namespace tolp_internal {
@@ -20,14 +21,20 @@ class MultiWriter {
   MultiWriter(const MultiWriter&) = delete;
   MultiWriter& operator=(const MultiWriter&) = delete;
 
-  // Appends each read as one FASTQ record; neither flushes nor closes.
+  // Appends the block as encode_fastq_block encodes it, on this thread;
+  // neither flushes nor closes.
   void write_block(const std::vector<tolp::Read>& reads);
+  // Appends a block that encode_fastq_block(reads, encoding()) made
+  // elsewhere (on a worker thread).
+  void write_encoded(const std::string& bytes) { writer_->write_encoded(bytes.data(), bytes.size()); }
+  const FastqEncoding& encoding() const { return encoding_; }
 
   IWriter& writer() { return *writer_; }
   IWriter* operator->() { return writer_.get(); }
 
  private:
   std::unique_ptr<IWriter> writer_;
+  FastqEncoding encoding_;
 };
 
 }  // namespace tolp_internal

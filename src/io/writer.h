@@ -14,6 +14,10 @@ class IWriter {
   // write(line) then write("\n"), both through the virtual write.
   virtual void writeLine(const std::string& line) = 0;
   virtual void flush() = 0;
+  // Appends bytes already in this writer's format (encode_fastq_block),
+  // after ending whatever the writer itself had started. Plain text needs
+  // nothing more than write.
+  virtual void write_encoded(const char* data, size_t length) { write(data, length); }
   // True while output remains that only a further flush would push out.
   virtual bool has_pending() const { return false; }
   // Flushes and closes; later calls do nothing.

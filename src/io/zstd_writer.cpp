@@ -22,7 +22,13 @@ ZstdWriter::ZstdWriter(const std::string& path, int level, size_t buffer_size)
       chunk_size_(buffer_size) {
   if (!file_) throw std::runtime_error("Failed to open " + path);
   if (!stream_) throw std::runtime_error("ZSTD_createCCtx failed");
-  throw_if_error(ZSTD_initCStream(stream_.get(), level), "ZSTD_initCStream failed: ");
+  throw_if_error(ZSTD_CCtx_reset(stream_.get(), ZSTD_reset_session_and_parameters),
+                 "ZSTD_initCStream failed: ");
+  throw_if_error(ZSTD_CCtx_setParameter(stream_.get(), ZSTD_c_compressionLevel, level),
+                 "ZSTD_initCStream failed: ");
+  // The content checksum lets every reader detect a damaged file.
+  throw_if_error(ZSTD_CCtx_setParameter(stream_.get(), ZSTD_c_checksumFlag, 1),
+                 "ZSTD_initCStream failed: ");
 }
 
 ZstdWriter::~ZstdWriter() {
@@ -35,6 +41,7 @@ ZstdWriter::~ZstdWriter() {
 
 void ZstdWriter::write(const char* data, size_t length) {
   if (!stream_) throw std::runtime_error("fwrite failed");
+  if (length > 0) frame_open_ = true;
   while (length > 0) {
     const size_t take = std::min(length, chunk_size_ - fill_);
     std::memcpy(input_.data() + fill_, data, take);
@@ -50,9 +57,24 @@ void ZstdWriter::writeLine(const std::string& line) {
   write("\n", 1);
 }
 
-void ZstdWriter::write_out(size_t length) {
-  if (length > 0 && std::fwrite(output_.data(), 1, length, file_.get()) != length)
+void ZstdWriter::write_out(size_t length) { write_bytes(output_.data(), length); }
+
+void ZstdWriter::write_bytes(const char* data, size_t length) {
+  if (length > 0 && std::fwrite(data, 1, length, file_.get()) != length)
     throw std::runtime_error("fwrite failed");
+  if (length > 0) wrote_any_ = true;
+}
+
+void ZstdWriter::end_frame() {
+  if (fill_ > 0) compressChunk();
+  drainStream(ZSTD_endStream);
+  frame_open_ = false;
+}
+
+void ZstdWriter::write_encoded(const char* data, size_t length) {
+  if (!stream_) throw std::runtime_error("fwrite failed");
+  if (frame_open_) end_frame();
+  write_bytes(data, length);
 }
 
 void ZstdWriter::compressChunk() {
@@ -77,16 +99,18 @@ void ZstdWriter::drainStream(StreamStep step) {
 
 void ZstdWriter::flush() {
   if (!stream_) return;
-  if (fill_ > 0) compressChunk();
-  drainStream(ZSTD_flushStream);
+  if (frame_open_) {
+    if (fill_ > 0) compressChunk();
+    drainStream(ZSTD_flushStream);
+  }
   std::fflush(file_.get());
 }
 
 void ZstdWriter::close() {
   if (!stream_ && !file_) return;
   try {
-    flush();
-    drainStream(ZSTD_endStream);
+    // An output that got nothing at all is still one valid, empty frame.
+    if (frame_open_ || !wrote_any_) end_frame();
   } catch (...) {
     stream_.reset();
     file_.reset();

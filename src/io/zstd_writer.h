@@ -1,5 +1,7 @@
-// Zstandard-compressed FASTQ output: the whole file is one frame, fed to the
-// compressor in chunks of `buffer_size` bytes of text.
+// Zstandard-compressed FASTQ output: text written through write is one
+// frame, fed to the compressor in chunks of `buffer_size` bytes; every
+// frame carries zstd's content checksum. Frames encoded elsewhere
+// (write_encoded) are appended after ending the writer's own frame.
 #ifndef TOLP_IO_ZSTD_WRITER_H
 #define TOLP_IO_ZSTD_WRITER_H
 
@@ -19,6 +21,7 @@ class ZstdWriter : public IWriter {
   void write(const char* data, size_t length) override;
   void writeLine(const std::string& line) override;
   void flush() override;
+  void write_encoded(const char* data, size_t length) override;
   // Ends the frame and closes the file; on any failure the context and the
   // file are released before the exception leaves.
   void close() override;
@@ -31,6 +34,9 @@ class ZstdWriter : public IWriter {
   // Runs a flush or end step until the compressor holds nothing back.
   void drainStream(StreamStep step);
   void write_out(size_t length);
+  void write_bytes(const char* data, size_t length);
+  // Compresses what is pending and ends the frame.
+  void end_frame();
 
   CFile file_;
   ZstdCStream stream_;
@@ -38,6 +44,8 @@ class ZstdWriter : public IWriter {
   std::vector<char> output_;
   size_t chunk_size_;
   size_t fill_ = 0;
+  bool frame_open_ = false;  // text went into a frame that is not ended yet
+  bool wrote_any_ = false;   // some byte reached the file
 };
 
 }  // namespace tolp_internal

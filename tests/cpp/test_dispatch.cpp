@@ -122,12 +122,6 @@ TEST(PathDispatch, LevelReachesOnlyTheCompressingWriters) {
   EXPECT_LT(bytes["9a.gz"].size(), bytes["1a.gz"].size());
   EXPECT_LT(bytes["9a.zst"].size(), bytes["1a.zst"].size());
   EXPECT_EQ(bytes["9a.fastq"], bytes["1a.fastq"]);
-  // The gzip header's XFL byte records zlib's level class: 4 fastest, 2 best, 0 otherwise.
-  EXPECT_EQ(bytes["1a.gz"][8], 4);
-  EXPECT_EQ(bytes["9a.gz"][8], 2);
-  const std::string six = dir.path("6a.gz");
-  write_all(six, 6, reads);
-  EXPECT_EQ(read_file(six)[8], 0);
 }
 
 TEST(PathDispatch, ExistingOutputsAreReplacedAtConstruction) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "io/bgzf.h"
 #include "io/gzip_reader.h"
 #include "io/gzip_writer.h"
 #include "io/multi_reader.h"
@@ -9,6 +10,7 @@
 #include "io/zstd_reader.h"
 #include "io/zstd_writer.h"
 #include "support/compression.h"
+#include "support/multi_member.h"
 #include "support/temp_dir.h"
 #include "support/error_of.h"
 
@@ -71,7 +73,7 @@ struct Codec {
   size_t signature_size;
 };
 
-std::string gzip_decode(const std::string& bytes) { return tolp_test::gunzip_member(bytes); }
+std::string gzip_decode(const std::string& bytes) { return tolp_test::gunzip_all(bytes); }
 
 const Codec kCodecs[] = {
     {".gz", "gzip", gzip_encode, gzip_decode, gzip_writer, 2},
@@ -113,17 +115,31 @@ TEST(CompressedStreams, ReadersDecodeIndependentlyEncodedFiles) {
   }
 }
 
-TEST(CompressedStreams, WritersProduceOneCompleteMemberOrFrame) {
-  const std::string text = sample_text();
+// gzip output is BGZF: whole members of at most 64 KiB, each with its size
+// in a BC field, then the empty end-of-file member. zstd output written as
+// a stream is one frame with a content checksum.
+TEST(CompressedStreams, WritersProduceBgzfMembersAndOneChecksummedFrame) {
+  std::string text;
+  while (text.size() < 5 * kChunk) text += sample_text();
   {
     TempDir dir;
     const std::string path = dir.path("out.gz");
     auto writer = gzip_writer(path);
     writer->write(text.data(), text.size());
     writer->close();
-    bool complete = false;
-    EXPECT_EQ(tolp_test::gunzip_member(read_file(path), &complete), text);
-    EXPECT_TRUE(complete) << "not exactly one gzip member";
+    const std::string bytes = read_file(path);
+    EXPECT_EQ(tolp_test::gunzip_all(bytes), text);
+    const auto members = tolp_test::bgzf_members(bytes);
+    ASSERT_GE(members.size(), 2u);
+    size_t total = 0;
+    for (const auto& member : members) {
+      EXPECT_LE(member.size, 65536u);
+      EXPECT_LE(member.text_size, 0xff00u);
+      total += member.text_size;
+    }
+    EXPECT_EQ(total, text.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - 28), tolp_internal::bgzf_eof_member());
+    EXPECT_EQ(members.back().text_size, 0u);
   }
   {
     TempDir dir;
@@ -132,9 +148,11 @@ TEST(CompressedStreams, WritersProduceOneCompleteMemberOrFrame) {
     writer->write(text.data(), text.size());
     writer->close();
     const std::string bytes = read_file(path);
-    bool single = false;
+    bool single = false, checksummed = false;
     EXPECT_EQ(tolp_test::unzstd_frame(bytes, &single), text);
     EXPECT_TRUE(single) << "not exactly one zstd frame";
+    tolp_test::unzstd_all(bytes, &checksummed);
+    EXPECT_TRUE(checksummed);
     EXPECT_EQ(ZSTD_getFrameContentSize(bytes.data(), bytes.size()), ZSTD_CONTENTSIZE_UNKNOWN);
   }
 }
@@ -258,30 +276,31 @@ TEST(CompressedStreams, WriteFailuresAreNeverSilent) {
   }
 }
 
-TEST(GzipWriter, SyncFlushesAfterEveryFullChunk) {
+// Text goes out as soon as a member is full, and flush ends the pending
+// member, so what was written decodes from the file as it stands.
+TEST(GzipWriter, EndsAMemberAfterEveryFullChunkAndAtFlush) {
   TempDir dir;
   const std::string path = dir.path("out.gz");
+  const size_t member = tolp_internal::kBgzfTextPerMember;
   std::string text;
-  for (size_t i = 0; text.size() < kChunk + 10; ++i) text += "line " + std::to_string(i) + "\n";
+  for (size_t i = 0; text.size() < member + 10; ++i) text += "line " + std::to_string(i) + "\n";
   GzipWriter writer(path, 6, kChunk);
-  writer.write(text.data(), kChunk - 1);
-  EXPECT_EQ(read_file(path).size(), 0u) << "compressed before a chunk was full";
-  writer.write(text.data() + kChunk - 1, 1);
-  // The sync point lets a reader decode the whole chunk from the file as it is.
-  const std::string flushed = read_file(path);
-  ASSERT_GE(flushed.size(), 4u);
-  EXPECT_EQ(flushed.substr(flushed.size() - 4), std::string("\0\0\xff\xff", 4));
-  bool complete = true;
-  EXPECT_EQ(tolp_test::gunzip_member(flushed, &complete), text.substr(0, kChunk));
-  EXPECT_FALSE(complete);
+  writer.write(text.data(), member - 1);
+  EXPECT_EQ(read_file(path).size(), 0u) << "compressed before a member was full";
+  writer.write(text.data() + member - 1, 1);
+  const std::string first = read_file(path);
+  EXPECT_EQ(tolp_test::gunzip_all(first), text.substr(0, member));
+  ASSERT_EQ(tolp_test::bgzf_members(first).size(), 1u);
 
-  writer.write(text.data() + kChunk, text.size() - kChunk);
-  EXPECT_EQ(read_file(path), flushed) << "a partial chunk went out early";
+  writer.write(text.data() + member, text.size() - member);
+  EXPECT_EQ(read_file(path), first) << "a partial member went out early";
   writer.flush();
-  EXPECT_EQ(tolp_test::gunzip_member(read_file(path)), text);
+  EXPECT_EQ(tolp_test::gunzip_all(read_file(path)), text);
+  EXPECT_EQ(tolp_test::bgzf_members(read_file(path)).size(), 2u);
   writer.close();
-  EXPECT_EQ(tolp_test::gunzip_member(read_file(path), &complete), text);
-  EXPECT_TRUE(complete);
+  const std::string closed = read_file(path);
+  EXPECT_EQ(tolp_test::gunzip_all(closed), text);
+  EXPECT_EQ(closed.substr(closed.size() - 28), tolp_internal::bgzf_eof_member());
 }
 
 TEST(GzipReader, EveryCutInsideAMemberFails) {
