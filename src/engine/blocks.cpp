@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <tbb/parallel_for.h>
+#include "core/isolated_for.h"
 
 namespace tolp_internal {
 
@@ -80,7 +80,7 @@ std::shared_ptr<ProcessedBlock> process_joined_block_in_parallel(
   if (tasks <= 1) return process_joined_block(joined, block_number, config, kernel);
   std::vector<Outputs> pieces(tasks);
   const uint64_t first_index = block_number * config.blocksize;
-  tbb::parallel_for(size_t(0), tasks, [&](size_t t) {
+  isolated_parallel_for(tasks, [&](size_t t) {
     const size_t from = t * kReadsPerTask;
     process_range(joined, first_index, from, std::min(shortest, from + kReadsPerTask), config,
                   kernel, pieces[t]);

@@ -1,6 +1,9 @@
 #include "engine/graph_outputs.h"
 
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include <tbb/task_group.h>
@@ -17,9 +20,9 @@ namespace {
 using tbb::flow::continue_msg;
 
 // The route stage lets this many blocks' worth of reads wait for the
-// encoders. Each job is compressed on all threads, so a few suffice to
-// keep every thread busy; more would only hold memory.
-constexpr uint64_t kEncodingBlocks = 4;
+// encoders and the writers. Each job is compressed on all threads, so a
+// few suffice to keep every thread busy; more would only hold memory.
+constexpr uint64_t kEncodingBlocks = 2;
 
 // The two halves of the hand-off through a `scheduled` flag. A producer
 // publishes its work, then claims the flag; whoever wins queues the writer.
@@ -46,6 +49,16 @@ std::vector<tolp::Read> reserved(uint64_t blocksize) {
   return reads;
 }
 
+// Reads are allocated by whichever thread reads a block and freed by
+// whichever encodes it, so glibc's per-thread arenas keep collecting free
+// chunks they never give back: the resident size grows to several times
+// the memory in use. Trimming once per routed block returns it.
+void return_freed_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 std::shared_ptr<EncodeJob> GraphOutput::next_job(std::vector<tolp::Read>&& reads) {
@@ -61,12 +74,14 @@ FastqGraphOutput::FastqGraphOutput(const std::string& path, int level)
 
 void FastqGraphOutput::encode(EncodeJob& job) {
   std::string bytes = encode_fastq_block(job.reads, writer_.encoding(), true);
+  const size_t reads = job.reads.size();
   std::vector<tolp::Read>().swap(job.reads);
-  parked_.park(job.sequence, std::move(bytes));
+  parked_.park(job.sequence, std::move(bytes), reads);
 }
 
-uint64_t FastqGraphOutput::write_parked() {
-  return parked_.write_in_order([this](std::string&& bytes) { writer_.write_encoded(bytes); });
+uint64_t FastqGraphOutput::write_parked(uint64_t& written) {
+  return parked_.write_in_order([this](std::string&& bytes) { writer_.write_encoded(bytes); },
+                                written);
 }
 
 void FastqGraphOutput::close() {
@@ -87,13 +102,15 @@ BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, TolpfMul
 
 void BlockFormatGraphOutput::encode(EncodeJob& job) {
   CompressedReadBlock block = compress_reads(job.reads.data(), job.reads.size(), level_);
+  const size_t reads = job.reads.size();
   std::vector<tolp::Read>().swap(job.reads);
-  parked_.park(job.sequence, std::move(block));
+  parked_.park(job.sequence, std::move(block), reads);
 }
 
-uint64_t BlockFormatGraphOutput::write_parked() {
+uint64_t BlockFormatGraphOutput::write_parked(uint64_t& written) {
   return parked_.write_in_order(
-      [this](CompressedReadBlock&& block) { writer_->write_compressed_block(std::move(block)); });
+      [this](CompressedReadBlock&& block) { writer_->write_compressed_block(std::move(block)); },
+      written);
 }
 
 void BlockFormatGraphOutput::close() { writer_->close(); }
@@ -106,7 +123,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       store_(store),
       input_paths_(inputs),
       input_files_(inputs),
-      max_encoding_reads_(kEncodingBlocks * config.blocksize),
+      max_unwritten_reads_(kEncodingBlocks * config.blocksize),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
                      encode_queue();
@@ -144,12 +161,13 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
 }
 
 void GraphOutputs::submit(GraphOutput& output, std::vector<tolp::Read>&& reads) {
-  encoding_reads_ += reads.size();
+  unwritten_reads_ += reads.size();
   encode_queue_.push(output.next_job(std::move(reads)));
   encode_node_.try_put(continue_msg());
 }
 
 void GraphOutputs::route(ProcessedBlock& block) {
+  return_freed_memory();
   for (auto& entry : block.outputs) {
     if (entry.second.empty()) continue;
     GraphOutput& output = output_for(entry.first);
@@ -168,22 +186,23 @@ void GraphOutputs::route(ProcessedBlock& block) {
       submit(output, std::move(entry.second));
     }
   }
-  // Encoding is the work that falls behind: help with it, and once every
-  // job is taken wait for one to finish. Holding the route stage holds the
-  // tokens, so the readers stop and memory stays bounded.
-  while (encoding_reads_ > max_encoding_reads_ && !tbb::is_current_task_group_canceling()) {
+  // When encoding or writing falls behind, help with it, and once every
+  // piece of work is taken wait for one to finish. Holding the route stage
+  // holds the tokens, so the readers stop and memory stays bounded.
+  while (unwritten_reads_ > max_unwritten_reads_ && !tbb::is_current_task_group_canceling()) {
     std::shared_ptr<EncodeJob> job;
+    GraphOutput* output = nullptr;
     if (encode_queue_.try_pop(job))
       encode_one(*job);
+    else if (write_queue_.try_pop(output))
+      write_parked(*output);
     else
       std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
 void GraphOutputs::encode_one(EncodeJob& job) {
-  const size_t reads = job.reads.size();
   job.owner->encode(job);
-  encoding_reads_ -= reads;
   if (claim(job.owner->scheduled)) {
     write_queue_.push(job.owner);
     write_node_.try_put(continue_msg());
@@ -206,8 +225,10 @@ void GraphOutputs::write_queue() {
 void GraphOutputs::write_parked(GraphOutput& output) {
   uint64_t next = 0;
   do {
+    uint64_t written = 0;
     // Once the flag is clear another task may be writing: look with a copy.
-    next = output.write_parked();
+    next = output.write_parked(written);
+    unwritten_reads_ -= written;
   } while (keep_serving(output.scheduled, [&output, next] { return output.is_parked(next); }));
 }
 

@@ -62,8 +62,9 @@ class GraphOutput {
   // Any worker: encodes the job's reads and parks the result.
   virtual void encode(EncodeJob& job) = 0;
   // The write task: appends parked blocks while the next one in sequence
-  // is there; returns the number of the block it now waits for.
-  virtual uint64_t write_parked() = 0;
+  // is there. Returns the number of the block it now waits for, and adds
+  // the reads of the blocks it wrote to `written`.
+  virtual uint64_t write_parked(uint64_t& written) = 0;
   virtual bool is_parked(uint64_t sequence) const = 0;
   // Completes the output; the file or key stays.
   virtual void close() = 0;
@@ -85,20 +86,29 @@ class GraphOutput {
 template <typename Encoded>
 class ParkedBlocks {
  public:
-  void park(uint64_t sequence, Encoded&& encoded) { parked_.emplace(sequence, std::move(encoded)); }
+  void park(uint64_t sequence, Encoded&& encoded, size_t reads) {
+    parked_.emplace(sequence, Parked{std::move(encoded), reads});
+  }
   bool contains(uint64_t sequence) const { return parked_.count(sequence) != 0; }
   template <typename Write>
-  uint64_t write_in_order(Write&& write) {
+  uint64_t write_in_order(Write&& write, uint64_t& written) {
     for (auto found = parked_.find(next_); found != parked_.end(); found = parked_.find(next_)) {
-      write(std::move(found->second));
-      found->second = Encoded();
+      // Moved out first, so that the bytes are freed once written, whatever
+      // the writer does with them.
+      Encoded encoded = std::move(found->second.encoded);
+      write(std::move(encoded));
+      written += found->second.reads;
       ++next_;
     }
     return next_;
   }
 
  private:
-  tbb::concurrent_unordered_map<uint64_t, Encoded> parked_;
+  struct Parked {
+    Encoded encoded;
+    size_t reads = 0;
+  };
+  tbb::concurrent_unordered_map<uint64_t, Parked> parked_;
   uint64_t next_ = 0;
 };
 
@@ -107,7 +117,7 @@ class FastqGraphOutput : public GraphOutput {
  public:
   FastqGraphOutput(const std::string& path, int level);
   void encode(EncodeJob& job) override;
-  uint64_t write_parked() override;
+  uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
   void remove() noexcept override;
@@ -125,7 +135,7 @@ class BlockFormatGraphOutput : public GraphOutput {
   BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer, uint64_t blocksize,
                          int level);
   void encode(EncodeJob& job) override;
-  uint64_t write_parked() override;
+  uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
   void remove() noexcept override;
@@ -180,14 +190,14 @@ class GraphOutputs {
   MemStore& store_;
   const std::vector<std::string> input_paths_;
   const InputFiles input_files_;
-  // Reads handed to the encoders and not yet encoded; the route stage
-  // keeps it below a few blocks' worth.
-  const uint64_t max_encoding_reads_;
+  // Reads handed to the encoders and not yet written out, as reads or
+  // encoded bytes; the route stage keeps it below a few blocks' worth.
+  const uint64_t max_unwritten_reads_;
   bool cleaned_ = false;
   std::unordered_map<std::string, std::unique_ptr<GraphOutput>> outputs_;
   std::vector<BlockFormatGraphOutput*> block_outputs_;
   tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;
-  std::atomic<uint64_t> encoding_reads_{0};
+  std::atomic<uint64_t> unwritten_reads_{0};
   tbb::concurrent_queue<GraphOutput*> write_queue_;
   Node encode_node_;
   Node write_node_;

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <libdeflate.h>
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
+
+#include "core/isolated_for.h"
 
 namespace tolp_internal {
 
@@ -57,10 +59,10 @@ void put_le32(unsigned char* p, uint32_t v) {
   put_le16(p + 2, v >> 16);
 }
 
-// Writes one member for `text` at `slot` (room for kBgzfMaxMemberSize
-// bytes) and returns its size.
-size_t compress_member(const char* text, size_t size, int level, unsigned char* slot) {
-  unsigned char* payload = slot + kHeaderSize;
+// Compresses `size` bytes of text into one whole member at `member`
+// (room for kBgzfMaxMemberSize bytes) and returns its size.
+size_t compress_member(const char* text, size_t size, int level, unsigned char* member) {
+  unsigned char* payload = member + kHeaderSize;
   size_t compressed =
       libdeflate_deflate_compress(thread_compressors().get(level), text, size, payload, kMaxPayload);
   // Data that does not shrink enough is stored instead, which always fits.
@@ -68,43 +70,70 @@ size_t compress_member(const char* text, size_t size, int level, unsigned char* 
     compressed = libdeflate_deflate_compress(thread_compressors().get(0), text, size, payload,
                                              kMaxPayload);
   if (compressed == 0) throw std::runtime_error("BGZF member does not fit");
-  const size_t member = kHeaderSize + compressed + kTrailerSize;
-  std::memcpy(slot, kHeader, sizeof kHeader);
-  put_le16(slot + sizeof kHeader, static_cast<uint32_t>(member - 1));
+  const size_t total = kHeaderSize + compressed + kTrailerSize;
+  std::memcpy(member, kHeader, sizeof kHeader);
+  put_le16(member + sizeof kHeader, static_cast<uint32_t>(total - 1));
   unsigned char* trailer = payload + compressed;
   put_le32(trailer, libdeflate_crc32(0, text, size));
   put_le32(trailer + 4, static_cast<uint32_t>(size));
-  return member;
+  return total;
+}
+
+// Scratch space of one thread: a member's text and its compressed bytes.
+struct Scratch {
+  std::unique_ptr<char[]> text{new char[kBgzfTextPerMember]};
+  std::unique_ptr<unsigned char[]> member{new unsigned char[kBgzfMaxMemberSize]};
+};
+
+Scratch& thread_scratch() {
+  static tbb::enumerable_thread_specific<Scratch> scratch;
+  return scratch.local();
+}
+
+// `fill(from, length, out)` puts text bytes [from, from + length) at out;
+// text that is already in memory is used where it lies (`in_place`).
+template <typename Fill>
+void compress_members(size_t size, const char* in_place, Fill&& fill, int level, bool parallel,
+                      std::string& out) {
+  if (size == 0) return;
+  if (level < 0 || level >= kLevels) throw std::runtime_error("invalid gzip compression level");
+  const size_t count = (size + kBgzfTextPerMember - 1) / kBgzfTextPerMember;
+  std::vector<std::string> members(count);
+  auto one = [&](size_t m) {
+    Scratch& scratch = thread_scratch();
+    const size_t from = m * kBgzfTextPerMember;
+    const size_t length = std::min(kBgzfTextPerMember, size - from);
+    const char* text = in_place;
+    if (text != nullptr) {
+      text += from;
+    } else {
+      fill(from, length, scratch.text.get());
+      text = scratch.text.get();
+    }
+    const size_t bytes = compress_member(text, length, level, scratch.member.get());
+    members[m].assign(reinterpret_cast<const char*>(scratch.member.get()), bytes);
+  };
+  if (parallel && count > 1)
+    isolated_parallel_for(count, one);
+  else
+    for (size_t m = 0; m < count; ++m) one(m);
+  size_t total = out.size();
+  for (const std::string& member : members) total += member.size();
+  out.reserve(total);
+  for (const std::string& member : members) out += member;
 }
 
 }  // namespace
 
 void bgzf_compress(const char* text, size_t size, int level, bool parallel, std::string& out) {
-  if (size == 0) return;
-  if (level < 0 || level >= kLevels) throw std::runtime_error("invalid gzip compression level");
-  const size_t members = (size + kBgzfTextPerMember - 1) / kBgzfTextPerMember;
-  const size_t start = out.size();
-  // Each member is written into a slot of the largest size, then the slots
-  // are closed up in order.
-  out.resize(start + members * kBgzfMaxMemberSize);
-  unsigned char* base = reinterpret_cast<unsigned char*>(&out[start]);
-  std::unique_ptr<size_t[]> sizes(new size_t[members]);
-  auto one = [&](size_t m) {
-    const size_t offset = m * kBgzfTextPerMember;
-    const size_t length = std::min(kBgzfTextPerMember, size - offset);
-    sizes[m] = compress_member(text + offset, length, level, base + m * kBgzfMaxMemberSize);
-  };
-  if (parallel && members > 1)
-    tbb::parallel_for(size_t(0), members, one);
-  else
-    for (size_t m = 0; m < members; ++m) one(m);
-  size_t end = start;
-  for (size_t m = 0; m < members; ++m) {
-    if (end != start + m * kBgzfMaxMemberSize)
-      std::memmove(&out[end], base + m * kBgzfMaxMemberSize, sizes[m]);
-    end += sizes[m];
-  }
-  out.resize(end);
+  compress_members(size, text, [](size_t, size_t, char*) {}, level, parallel, out);
+}
+
+void bgzf_compress(const FastqText& text, int level, bool parallel, std::string& out) {
+  compress_members(
+      text.size(), nullptr,
+      [&text](size_t from, size_t length, char* dest) { text.copy(from, length, dest); }, level,
+      parallel, out);
 }
 
 const std::string& bgzf_eof_member() {

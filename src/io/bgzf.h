@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "io/fastq_text.h"
+
 namespace tolp_internal {
 
 // Text bytes per member. With this much input even a stored (level 0)
@@ -22,6 +24,8 @@ constexpr size_t kBgzfMaxMemberSize = 65536;
 // `parallel` the members are compressed on oneTBB's threads; the bytes are
 // the same either way. Empty text appends nothing.
 void bgzf_compress(const char* text, size_t size, int level, bool parallel, std::string& out);
+// The same for the FASTQ text of a block, formatted piece by piece.
+void bgzf_compress(const FastqText& text, int level, bool parallel, std::string& out);
 
 // The 28-byte empty member that ends a BGZF file.
 const std::string& bgzf_eof_member();

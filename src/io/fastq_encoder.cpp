@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "io/bgzf.h"
+#include "io/fastq_text.h"
 #include "io/zstd_frames.h"
 
 namespace tolp_internal {
@@ -33,14 +34,18 @@ void append_fastq_text(const std::vector<tolp::Read>& reads, std::string& text) 
 
 std::string encode_fastq_block(const std::vector<tolp::Read>& reads,
                                const FastqEncoding& encoding, bool parallel) {
-  std::string text;
-  append_fastq_text(reads, text);
-  if (encoding.codec == FastqCodec::plain) return text;
   std::string encoded;
-  if (encoding.codec == FastqCodec::gzip)
-    bgzf_compress(text.data(), text.size(), encoding.level, parallel, encoded);
-  else
-    zstd_compress_frames(text.data(), text.size(), encoding.level, parallel, encoded);
+  switch (encoding.codec) {
+    case FastqCodec::plain:
+      append_fastq_text(reads, encoded);
+      break;
+    case FastqCodec::gzip:
+      bgzf_compress(FastqText(reads), encoding.level, parallel, encoded);
+      break;
+    case FastqCodec::zstd:
+      zstd_compress_frames(FastqText(reads), encoding.level, parallel, encoded);
+      break;
+  }
   return encoded;
 }
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
 #include <zstd.h>
+
+#include "core/isolated_for.h"
 
 namespace tolp_internal {
 
@@ -46,18 +47,20 @@ size_t compress_frame(const char* text, size_t size, int level, char* out, size_
 
 }  // namespace
 
-void zstd_compress_frames(const char* text, size_t size, int level, bool parallel,
-                          std::string& out) {
+void zstd_compress_frames(const FastqText& text, int level, bool parallel, std::string& out) {
+  const size_t size = text.size();
   if (size == 0) return;
   const size_t frames = (size + kZstdTextPerFrame - 1) / kZstdTextPerFrame;
   std::vector<std::string> encoded(frames);
   auto one = [&](size_t f) {
     const size_t offset = f * kZstdTextPerFrame;
-    encoded[f] = zstd_checksummed_frame(text + offset, std::min(kZstdTextPerFrame, size - offset),
-                                        level);
+    const size_t length = std::min(kZstdTextPerFrame, size - offset);
+    std::string piece(length, '\0');
+    text.copy(offset, length, &piece[0]);
+    encoded[f] = zstd_checksummed_frame(piece.data(), length, level);
   };
   if (parallel && frames > 1)
-    tbb::parallel_for(size_t(0), frames, one);
+    isolated_parallel_for(frames, one);
   else
     for (size_t f = 0; f < frames; ++f) one(f);
   for (const std::string& frame : encoded) out += frame;

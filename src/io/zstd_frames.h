@@ -7,17 +7,18 @@
 #include <cstddef>
 #include <string>
 
+#include "io/fastq_text.h"
+
 namespace tolp_internal {
 
 // Text bytes per frame: large enough that cutting costs next to nothing in
 // size, small enough that one routed block spreads over several threads.
 constexpr size_t kZstdTextPerFrame = size_t(4) << 20;
 
-// Appends the frames of `text`, cut every kZstdTextPerFrame bytes, to
+// Appends the frames of the FASTQ `text`, cut every kZstdTextPerFrame bytes, to
 // `out`. With `parallel` the frames are compressed on oneTBB's threads; the
 // bytes are the same either way. Empty text appends nothing.
-void zstd_compress_frames(const char* text, size_t size, int level, bool parallel,
-                          std::string& out);
+void zstd_compress_frames(const FastqText& text, int level, bool parallel, std::string& out);
 
 // One frame of `size` bytes at `level`, checksum on; "" makes an empty frame.
 std::string zstd_checksummed_frame(const char* text, size_t size, int level);

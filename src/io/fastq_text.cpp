@@ -1,0 +1,57 @@
+#include "io/fastq_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace tolp_internal {
+
+namespace {
+
+size_t record_size(const tolp::Read& read) {
+  return read.name.size() + read.sequence.size() + read.quality.size() + 6;
+}
+
+}  // namespace
+
+FastqText::FastqText(const std::vector<tolp::Read>& reads) : reads_(reads) {
+  starts_.reserve(reads.size() + 1);
+  size_t at = 0;
+  for (const tolp::Read& read : reads) {
+    starts_.push_back(at);
+    at += record_size(read);
+  }
+  starts_.push_back(at);
+}
+
+void FastqText::copy(size_t from, size_t length, char* out) const {
+  if (length == 0) return;
+  // The record holding byte `from`, then records until `length` are out.
+  size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) -
+                                 starts_.begin()) - 1;
+  size_t skip = from - starts_[r];
+  size_t left = length;
+  auto put = [&](const char* data, size_t size) {
+    if (skip >= size) {
+      skip -= size;
+      return;
+    }
+    const size_t take = std::min(size - skip, left);
+    std::memcpy(out, data + skip, take);
+    out += take;
+    left -= take;
+    skip = 0;
+  };
+  for (; left > 0; ++r) {
+    const tolp::Read& read = reads_[r];
+    put("@", 1);
+    put(read.name.data(), read.name.size());
+    put("\n", 1);
+    put(read.sequence.data(), read.sequence.size());
+    put("\n+\n", 3);
+    put(read.quality.data(), read.quality.size());
+    put("\n", 1);
+  }
+}
+
+}  // namespace tolp_internal
