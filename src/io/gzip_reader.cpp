@@ -31,23 +31,45 @@ FileDescriptor open_checked(const std::string& path) {
 
 }  // namespace
 
-GzipReader::GzipReader(const std::string& path)
+GzipReader::GzipReader(const std::string& path, bool parallel_members)
     : path_(path),
       input_(open_checked(path), kInputChunk),
       inflater_(std::make_unique<inflate_state>()),
       output_(new char[kOutputSize]) {
   isal_inflate_init(inflater_.get());
+  if (parallel_members) batch_ = std::make_unique<BgzfBatch>();
   window_.data = output_.get();
 }
 
 bool GzipReader::refill() {
   if (!failure_.empty()) throw std::runtime_error(failure_);
   try {
+    if (batch_ && refill_from_batch()) return true;
     return refill_streaming();
   } catch (const std::runtime_error& e) {
     failure_ = "gzip read failed: " + path_ + ": " + e.what();
     throw std::runtime_error(failure_);
   }
+}
+
+bool GzipReader::refill_from_batch() {
+  for (;;) {
+    if (batch_next_ < batch_ready_) {
+      const size_t i = batch_next_++;
+      if (batch_->text_size(i) == 0) continue;
+      window_.data = batch_->text(i);
+      window_.position = 0;
+      window_.filled = batch_->text_size(i);
+      return true;
+    }
+    if (!batch_more_) break;
+    batch_ready_ = batch_->fill(input_);
+    batch_next_ = 0;
+    batch_more_ = batch_ready_ == BgzfBatch::kMaxMembers;
+    if (batch_ready_ > 0) member_seen_ = true;
+  }
+  batch_.reset();
+  return false;
 }
 
 bool GzipReader::refill_streaming() {

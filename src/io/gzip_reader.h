@@ -6,6 +6,12 @@
 // where the deflate data could end. After the last member, zero bytes
 // (padding that some tools add) are ignored; any other bytes there are not
 // a gzip member and fail the read ("trailing bytes after the last member").
+//
+// BGZF input (bgzip, htslib) is a series of small members that each state
+// their own size. With `parallel_members` set and a BGZF first member, the
+// reader decodes batches of members on oneTBB's workers (see BgzfBatch)
+// and goes back to streaming at the first member that is not BGZF. The
+// text, and the failure of a damaged file, are the same either way.
 #ifndef TOLP_IO_GZIP_READER_H
 #define TOLP_IO_GZIP_READER_H
 
@@ -14,6 +20,7 @@
 
 #include <isa-l/igzip_lib.h>
 
+#include "io/bgzf_batch.h"
 #include "io/buffered_window.h"
 #include "io/chunked_input.h"
 #include "io/reader.h"
@@ -24,7 +31,7 @@ class GzipReader : public IReader {
  public:
   // Checks the gzip signature first, so a missing or foreign file reports
   // that rather than an open failure.
-  explicit GzipReader(const std::string& path);
+  explicit GzipReader(const std::string& path, bool parallel_members = false);
 
   size_t read(char* buffer, size_t length) override;
   bool readLine(std::string& line) override;
@@ -36,6 +43,7 @@ class GzipReader : public IReader {
   // "gzip read failed: PATH: REASON", and keeps throwing, so a damaged file
   // never passes for a shorter complete one.
   bool refill();
+  bool refill_from_batch();
   bool refill_streaming();
   // Each step throws std::runtime_error with the bare reason.
   void start_member();
@@ -47,6 +55,11 @@ class GzipReader : public IReader {
   ChunkedInput input_;
   std::unique_ptr<inflate_state> inflater_;
   std::unique_ptr<char[]> output_;
+  // Set while BGZF members are decoded in batches.
+  std::unique_ptr<BgzfBatch> batch_;
+  size_t batch_ready_ = 0;  // verified members in the batch
+  size_t batch_next_ = 0;   // next one to hand out
+  bool batch_more_ = true;  // the input may go on with a full batch
   BufferedWindow window_;
   Stage stage_ = Stage::kBetweenMembers;
   bool member_seen_ = false;

@@ -6,10 +6,10 @@
 
 namespace tolp_test {
 
-GzipOutcome gzip_decode(const std::string& path) {
+GzipOutcome gzip_decode(const std::string& path, bool parallel_members) {
   GzipOutcome outcome;
   try {
-    tolp_internal::GzipReader reader(path);
+    tolp_internal::GzipReader reader(path, parallel_members);
     char piece[7777];
     size_t got;
     try {

@@ -22,7 +22,7 @@ inline std::ostream& operator<<(std::ostream& out, const GzipOutcome& outcome) {
 
 // Reads `path` through GzipReader::read in pieces of odd size. A failure
 // must repeat on the next read; the outcome says "not sticky" otherwise.
-GzipOutcome gzip_decode(const std::string& path);
+GzipOutcome gzip_decode(const std::string& path, bool parallel_members = false);
 
 }  // namespace tolp_test
 
