@@ -8,7 +8,7 @@
 namespace tolp_internal {
 
 BgzfBatch::BgzfBatch()
-    : text_(kMaxMembers * kBgzfMaxText), decompressors_([] {
+    : decompressors_([] {
         LibdeflateDecompressor d(libdeflate_alloc_decompressor());
         if (!d) throw std::bad_alloc();
         return d;
@@ -49,7 +49,7 @@ void BgzfBatch::decode(const unsigned char* data) {
                       libdeflate_decompressor* d = decompressors_.local().get();
                       for (size_t i = range.begin(); i != range.end(); ++i) {
                         Member& m = members_[i];
-                        char* out = text_.data() + i * kBgzfMaxText;
+                        char* out = text_.get() + i * kBgzfMaxText;
                         size_t used = 0, produced = 0;
                         const libdeflate_result rc = libdeflate_deflate_decompress_ex(
                             d, data + m.offset, m.deflate_size, out, m.text_size, &used, &produced);
@@ -63,6 +63,7 @@ void BgzfBatch::decode(const unsigned char* data) {
 size_t BgzfBatch::fill(ChunkedInput& input) {
   collect(input);
   if (members_.empty()) return 0;
+  if (!text_) text_.reset(new char[kMaxMembers * kBgzfMaxText]);
   decode(input.data());
   size_t ready = 0;
   while (ready < members_.size() && members_[ready].verified) ++ready;

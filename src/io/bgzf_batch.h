@@ -44,7 +44,7 @@ class BgzfBatch {
   // that this batch could verify.
   size_t fill(ChunkedInput& input);
 
-  const char* text(size_t i) const { return text_.data() + i * kBgzfMaxText; }
+  const char* text(size_t i) const { return text_.get() + i * kBgzfMaxText; }
   size_t text_size(size_t i) const { return members_[i].text_size; }
 
  private:
@@ -62,7 +62,9 @@ class BgzfBatch {
 
   std::vector<Member> members_;
   std::vector<size_t> ends_;  // input offset just past each member
-  std::vector<char> text_;
+  // A slot of kBgzfMaxText bytes per member, allocated with the first batch
+  // (the first member of a file opened for batches may not be BGZF).
+  std::unique_ptr<char[]> text_;
   tbb::enumerable_thread_specific<LibdeflateDecompressor> decompressors_;
 };
 

@@ -7,7 +7,7 @@
 #define TOLP_IO_CHUNKED_INPUT_H
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "io/file_descriptor.h"
 
@@ -22,7 +22,7 @@ class ChunkedInput {
   // decoder to put in its own message.
   ChunkedInput(FileDescriptor file, size_t chunk);
 
-  const unsigned char* data() const { return buffer_.data() + begin_; }
+  const unsigned char* data() const { return buffer_.get() + begin_; }
   size_t size() const { return end_ - begin_; }
   void consume(size_t n) { begin_ += n; }
   // Gives back up to kHistory bytes consumed last (no more than were read).
@@ -38,7 +38,9 @@ class ChunkedInput {
  private:
   FileDescriptor file_;
   size_t chunk_;
-  std::vector<unsigned char> buffer_;
+  // Left uninitialised: only bytes read from the file are ever looked at.
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t capacity_;
   size_t begin_ = 0;  // first unread byte
   size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;

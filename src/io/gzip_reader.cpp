@@ -34,7 +34,8 @@ FileDescriptor open_checked(const std::string& path) {
 GzipReader::GzipReader(const std::string& path, bool parallel_members)
     : path_(path),
       input_(open_checked(path), kInputChunk),
-      inflater_(std::make_unique<inflate_state>()),
+      // isal_inflate_init sets up what decoding reads; its tables need no zeroing.
+      inflater_(new inflate_state),
       output_(new char[kOutputSize]) {
   isal_inflate_init(inflater_.get());
   if (parallel_members) batch_ = std::make_unique<BgzfBatch>();
