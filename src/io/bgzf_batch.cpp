@@ -4,6 +4,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace tolp_internal {
 
@@ -44,20 +45,24 @@ void BgzfBatch::collect(ChunkedInput& input) {
 }
 
 void BgzfBatch::decode(const unsigned char* data) {
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, members_.size(), 1),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      libdeflate_decompressor* d = decompressors_.local().get();
-                      for (size_t i = range.begin(); i != range.end(); ++i) {
-                        Member& m = members_[i];
-                        char* out = text_.get() + i * kBgzfMaxText;
-                        size_t used = 0, produced = 0;
-                        const libdeflate_result rc = libdeflate_deflate_decompress_ex(
-                            d, data + m.offset, m.deflate_size, out, m.text_size, &used, &produced);
-                        m.verified = rc == LIBDEFLATE_SUCCESS && used == m.deflate_size &&
-                                     produced == m.text_size &&
-                                     libdeflate_crc32(0, out, produced) == m.crc;
-                      }
-                    });
+  const auto decode_range = [&](const tbb::blocked_range<size_t>& range) {
+    libdeflate_decompressor* d = decompressors_.local().get();
+    for (size_t i = range.begin(); i != range.end(); ++i) {
+      Member& m = members_[i];
+      char* out = text_.get() + i * kBgzfMaxText;
+      size_t used = 0, produced = 0;
+      const libdeflate_result rc = libdeflate_deflate_decompress_ex(
+          d, data + m.offset, m.deflate_size, out, m.text_size, &used, &produced);
+      m.verified = rc == LIBDEFLATE_SUCCESS && used == m.deflate_size &&
+                   produced == m.text_size && libdeflate_crc32(0, out, produced) == m.crc;
+    }
+  };
+  // The reader may be called from a task of the engine's own graph: while
+  // waiting here, this thread must not pick up other tasks of that graph,
+  // which could come back into this reader or wait on what its caller holds.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, members_.size(), 1), decode_range);
+  });
 }
 
 size_t BgzfBatch::fill(ChunkedInput& input) {
