@@ -8,14 +8,15 @@
 
 namespace tolp_internal {
 
-std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, MemStore& store) {
+std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, MemStore& store,
+                                      bool parallel_decode) {
   std::vector<MultiReader> readers;
   readers.reserve(inputs.size());
   for (const std::string& path : inputs) {
     if (tolp::ends_with(path, ".mem"))
       readers.emplace_back(std::make_unique<TolpfMemReader>(store, path));
     else
-      readers.emplace_back(path);
+      readers.emplace_back(path, parallel_decode);
   }
   return readers;
 }

@@ -16,9 +16,9 @@
 namespace tolp_internal {
 
 // Opens one reader per input path, in input order: a .mem key reads from
-// `store`, any other path through MultiReader.
+// `store`, any other path through MultiReader (with `parallel_decode`).
 std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs,
-                                      MemStore& store = mem_store);
+                                      MemStore& store = mem_store, bool parallel_decode = false);
 
 // Reads block `block_number` of every input into `joined`; counts the reads
 // per input. Returns whether any input gave a read.

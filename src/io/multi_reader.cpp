@@ -15,9 +15,9 @@ namespace tolp_internal {
 namespace {
 
 // The first ending that claims the path wins; anything unclaimed is plain.
-std::unique_ptr<IReader> open_reader(const std::string& path) {
+std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
   if (tolp::ends_with(path, ".tolp")) return std::make_unique<TolpfFileReader>(path);
-  if (tolp::ends_with(path, ".gz")) return std::make_unique<GzipReader>(path);
+  if (tolp::ends_with(path, ".gz")) return std::make_unique<GzipReader>(path, parallel_decode);
   if (tolp::ends_with(path, ".zst")) return std::make_unique<ZstdReader>(path, kStreamBufferSize);
   if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
     throw std::runtime_error("FIFO inputs are unavailable on this platform");
@@ -26,6 +26,7 @@ std::unique_ptr<IReader> open_reader(const std::string& path) {
 
 }  // namespace
 
-MultiReader::MultiReader(const std::string& path) : reader_(open_reader(path)) {}
+MultiReader::MultiReader(const std::string& path, bool parallel_decode)
+    : reader_(open_reader(path, parallel_decode)) {}
 
 }  // namespace tolp_internal

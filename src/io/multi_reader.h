@@ -11,7 +11,9 @@ namespace tolp_internal {
 
 class MultiReader {
  public:
-  explicit MultiReader(const std::string& path);
+  // `parallel_decode` lets a reader decode on oneTBB's workers where its
+  // format allows (BGZF gzip input); the others ignore it.
+  explicit MultiReader(const std::string& path, bool parallel_decode = false);
   // Takes over a reader built elsewhere (the engines' .mem readers).
   explicit MultiReader(std::unique_ptr<IReader> reader) : reader_(std::move(reader)) {}
   MultiReader(MultiReader&&) noexcept = default;

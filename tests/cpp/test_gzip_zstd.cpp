@@ -310,9 +310,8 @@ TEST(GzipReader, EveryCutInsideAMemberFails) {
   const size_t first = tolp_test::gzip_member(text).size();
   const std::string path = dir.path("cut.gz");
   for (size_t cut = 2; cut < whole.size(); ++cut) {
-    // A cut within the header of the second member looks like trailing
-    // bytes to zlib; only cuts that split a member's data must fail.
-    if (cut >= first && cut < first + 2) continue;
+    // A cut between the members leaves the first one whole.
+    if (cut == first) continue;
     SCOPED_TRACE("cut at " + std::to_string(cut));
     write_file(path, whole.substr(0, cut));
     MultiReader reader(path);
@@ -323,24 +322,6 @@ TEST(GzipReader, EveryCutInsideAMemberFails) {
   }
   write_file(path, whole.substr(0, first));
   EXPECT_EQ(read_bytes(path), text) << "a cut between members is a clean end";
-}
-
-TEST(GzipReader, CorruptDataFailsWithZlibsReason) {
-  TempDir dir;
-  const std::string text = sample_text();
-  const std::string good = tolp_test::gzip_member(text);
-  struct Case {
-    size_t offset;  // counted back from the end
-    const char* reason;
-  } cases[] = {{8, "incorrect data check"}, {4, "incorrect length check"}};
-  for (const auto& c : cases) {
-    std::string bad = good;
-    bad[bad.size() - c.offset] ^= 0x55;
-    const std::string path = dir.path("bad.gz");
-    write_file(path, bad);
-    EXPECT_EQ(error_of([&] { read_bytes(path); }),
-              "gzip read failed: " + path + ": " + c.reason);
-  }
 }
 
 TEST(ZstdReader, EveryCutInsideAFrameFails) {

@@ -74,6 +74,38 @@ test_that("a truncated input fails with the path and leaves no output", {
   }
 })
 
+test_that("a gzip input is whole only with every trailer and nothing but zeros after it", {
+  dir <- local_dir()
+  reads <- make_reads(500)
+  whole <- gzip_fastq(reads, file.path(dir, "whole.fastq.gz"))
+  out <- file.path(dir, "out.fastq")
+  # Only the length field is missing: all the text decodes, yet the file is cut.
+  cut <- cut_file(whole, 4, file.path(dir, "cut.fastq.gz"))
+  expect_tolp_error(tolp_convert(cut, out),
+                    paste0("gzip read failed: ", cut, ": unexpected end of file"))
+  junk <- file.path(dir, "junk.fastq.gz")
+  writeBin(c(file_bytes(whole), charToRaw("junk")), junk)
+  expect_tolp_error(tolp_convert(junk, out),
+                    paste0("gzip read failed: ", junk, ": trailing bytes after the last member"))
+  expect_false(file.exists(out))
+  padded <- file.path(dir, "padded.fastq.gz")
+  writeBin(c(file_bytes(whole), raw(512)), padded)
+  tolp_convert(padded, out)
+  expect_identical(read_fastq(out), reads)
+})
+
+test_that("BGZF input reads as its text at every thread count", {
+  skip_if(Sys.which("bgzip") == "", "bgzip (Debian package tabix) is not on PATH")
+  dir <- local_dir()
+  reads <- make_reads(20000, length = 80L)
+  plain <- write_fastq(reads, file.path(dir, "in.fastq"))
+  bgzf <- file.path(dir, "in.fastq.gz")
+  expect_identical(system2("bgzip", c("-c", shQuote(plain)), stdout = bgzf), 0L)
+  out <- file.path(dir, "out.fastq")
+  expect_same_files_across_threads(function(threads) tolp_convert(bgzf, out, threads = threads), out)
+  expect_identical(file_bytes(out), file_bytes(plain))
+})
+
 test_that("compressed endings are checked against the file's signature", {
   dir <- local_dir()
   fake <- write_fastq(make_reads(2), file.path(dir, "reads.fastq.gz"))

@@ -1,0 +1,53 @@
+#include "io/chunked_input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tolp_internal {
+
+ChunkedInput::ChunkedInput(FileDescriptor file, size_t chunk)
+    : file_(std::move(file)),
+      chunk_(chunk),
+      buffer_(new unsigned char[kHistory + chunk]),
+      capacity_(kHistory + chunk) {}
+
+void ChunkedInput::unconsume(size_t n) {
+  if (n > std::min(begin_, kHistory)) throw std::logic_error("ChunkedInput: gave back too much");
+  begin_ -= n;
+}
+
+bool ChunkedInput::ensure(size_t n) {
+  while (size() < n) {
+    if (at_end_) return false;
+    // Room for a whole chunk after the unread bytes: slide them (and the
+    // history before them) to the front, or grow when they fill the buffer.
+    const size_t keep_from = begin_ - std::min(begin_, kHistory);
+    const size_t wanted = std::max(n - size(), chunk_);
+    if (capacity_ - end_ < wanted) {
+      if (keep_from > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + keep_from, end_ - keep_from);
+        begin_ -= keep_from;
+        end_ -= keep_from;
+      }
+      // Doubling keeps a long header or a batch of members from being
+      // copied over and over as it grows.
+      if (capacity_ - end_ < wanted) {
+        const size_t grown = std::max(end_ + wanted, 2 * capacity_);
+        std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
+        std::memcpy(larger.get(), buffer_.get(), end_);
+        buffer_ = std::move(larger);
+        capacity_ = grown;
+      }
+    }
+    const long got =
+        read_some(file_.get(), reinterpret_cast<char*>(buffer_.get() + end_), capacity_ - end_);
+    if (got < 0) throw std::runtime_error(std::strerror(errno));
+    if (got == 0) at_end_ = true;
+    end_ += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace tolp_internal
