@@ -36,7 +36,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
                            MemStore& store, Kernel* kernel)
     : config_(config),
       caller_(std::this_thread::get_id()),
-      readers_(open_readers(inputs, store)),
+      readers_(open_readers(inputs, store, true)),
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
       last_block_(initial_last_block(config)),
