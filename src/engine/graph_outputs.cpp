@@ -1,11 +1,13 @@
 #include "engine/graph_outputs.h"
 
+#include <algorithm>
 #include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <thread>
 
+#include <tbb/global_control.h>
 #include <tbb/task_group.h>
 
 #include "core/sequence.h"
@@ -20,9 +22,15 @@ namespace {
 using tbb::flow::continue_msg;
 
 // The route stage lets this many blocks' worth of reads wait for the
-// encoders and the writers. Each job is compressed on all threads, so a
-// few suffice to keep every thread busy; more would only hold memory.
-constexpr uint64_t kEncodingBlocks = 2;
+// encoders and the writers. A FASTQ job is compressed on all threads, so
+// two keep every thread busy; a container block is encoded by one thread,
+// so those need about one block for every two threads. More would only
+// hold memory.
+uint64_t unwritten_blocks_allowed() {
+  const size_t threads =
+      tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  return std::max<uint64_t>(2, threads / 2);
+}
 
 // The two halves of the hand-off through a `scheduled` flag. A producer
 // publishes its work, then claims the flag; whoever wins queues the writer.
@@ -123,7 +131,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       store_(store),
       input_paths_(inputs),
       input_files_(inputs),
-      max_unwritten_reads_(kEncodingBlocks * config.blocksize),
+      max_unwritten_reads_(unwritten_blocks_allowed() * config.blocksize),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
                      encode_queue();

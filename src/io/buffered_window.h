@@ -36,6 +36,12 @@ struct BufferedWindow {
   template <typename Refill>
   bool read_line(std::string& line, Refill&& refill) {
     line.clear();
+    return append_line(line, refill);
+  }
+
+  // The same, appended to what `line` holds already.
+  template <typename Refill>
+  bool append_line(std::string& line, Refill&& refill) {
     bool extracted = false;
     for (;;) {
       if (used_up() && !refill()) return extracted;

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
+
+#include <tbb/task_arena.h>
 
 #include "io/gzip_member.h"
 #include "io/magic_prefix.h"
@@ -18,7 +23,7 @@ const std::array<unsigned char, 2> kGzipSignature = {0x1F, 0x8B};
 // ISA-L decodes fastest into a large output buffer; reads of a whole MiB
 // keep the system calls few.
 constexpr size_t kInputChunk = size_t{1} << 20;
-constexpr size_t kOutputSize = size_t{256} << 10;
+constexpr size_t kWindowSize = size_t{256} << 10;
 
 FileDescriptor open_checked(const std::string& path) {
   ensure_magic_prefix(path, kGzipSignature, "gzip");
@@ -31,58 +36,148 @@ FileDescriptor open_checked(const std::string& path) {
 
 }  // namespace
 
+// The next window, decoded by whichever thread claims it first. `state`
+// moves kQueued -> kRunning -> kDone; a task that finds it in any other
+// state has nothing to do (the reader took the work, or is gone).
+struct GzipReader::ReadAhead {
+  enum State : int { kIdle, kQueued, kRunning, kDone };
+  std::atomic<int> state{kIdle};
+  GzipReader* reader = nullptr;  // used only by the claimant
+  char* out = nullptr;
+  size_t produced = 0;
+  std::exception_ptr error;
+
+  bool claim() {
+    int queued = kQueued;
+    return state.compare_exchange_strong(queued, kRunning);
+  }
+  void run() {
+    try {
+      produced = reader->produce(out);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    state.store(kDone, std::memory_order_release);
+  }
+};
+
 GzipReader::GzipReader(const std::string& path, bool parallel_members)
-    : path_(path),
+    : WindowedReader(parallel_members),
+      path_(path),
       input_(open_checked(path), kInputChunk),
       // isal_inflate_init sets up what decoding reads; its tables need no zeroing.
-      inflater_(new inflate_state),
-      output_(new char[kOutputSize]) {
+      inflater_(new inflate_state) {
   isal_inflate_init(inflater_.get());
-  if (parallel_members) batch_ = std::make_unique<BgzfBatch>();
-  window_.data = output_.get();
+  windows_[0].reset(new char[kWindowSize]);
+  if (parallel_members) {
+    batch_ = std::make_unique<BgzfBatch>();
+    windows_[1].reset(new char[kWindowSize]);
+    ahead_ = std::make_shared<ReadAhead>();
+  }
+  window_.data = windows_[0].get();
+}
+
+GzipReader::~GzipReader() {
+  if (!ahead_pending_) return;
+  // A task that has not started finds the work withdrawn; one that has
+  // must finish before the reader's state goes away.
+  if (ahead_->claim()) return;
+  while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
+    std::this_thread::yield();
 }
 
 bool GzipReader::refill() {
   if (!failure_.empty()) throw std::runtime_error(failure_);
   try {
-    if (batch_ && refill_from_batch()) return true;
-    return refill_streaming();
+    size_t produced = 0;
+    if (ahead_pending_) {
+      produced = finish_read_ahead();
+      current_ ^= 1;
+    } else {
+      produced = produce(windows_[current_].get());
+    }
+    // The caller is done with the other window: decode the next text into it.
+    if (ahead_ && produced > 0) start_read_ahead();
+    window_.data = windows_[current_].get();
+    window_.position = 0;
+    window_.filled = produced;
+    return produced > 0;
   } catch (const std::runtime_error& e) {
     failure_ = "gzip read failed: " + path_ + ": " + e.what();
     throw std::runtime_error(failure_);
   }
 }
 
-bool GzipReader::refill_from_batch() {
-  for (;;) {
+void GzipReader::start_read_ahead() {
+  ahead_->reader = this;
+  ahead_->out = windows_[current_ ^ 1].get();
+  ahead_->produced = 0;
+  ahead_->error = nullptr;
+  ahead_->state.store(ReadAhead::kQueued, std::memory_order_release);
+  ahead_pending_ = true;
+  std::shared_ptr<ReadAhead> ahead = ahead_;
+  tbb::task_arena(tbb::task_arena::attach()).enqueue([ahead] {
+    if (ahead->claim()) ahead->run();
+  });
+}
+
+size_t GzipReader::finish_read_ahead() {
+  ahead_pending_ = false;
+  if (ahead_->claim())
+    ahead_->run();
+  else
+    while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
+      std::this_thread::yield();
+  ahead_->state.store(ReadAhead::kIdle);
+  if (ahead_->error) std::rethrow_exception(ahead_->error);
+  return ahead_->produced;
+}
+
+size_t GzipReader::produce(char* out) {
+  size_t produced = batch_ ? copy_from_batch(out, kWindowSize) : 0;
+  // The batches end where the input stops being BGZF; streaming goes on
+  // from there within the same window.
+  if (!batch_) produced += inflate_stream(out + produced, kWindowSize - produced);
+  return produced;
+}
+
+size_t GzipReader::copy_from_batch(char* out, size_t room) {
+  size_t copied = 0;
+  while (copied < room) {
     if (batch_next_ < batch_ready_) {
-      const size_t i = batch_next_++;
-      if (batch_->text_size(i) == 0) continue;
-      window_.data = batch_->text(i);
-      window_.position = 0;
-      window_.filled = batch_->text_size(i);
-      return true;
+      const size_t size = batch_->text_size(batch_next_);
+      const size_t take = std::min(size - batch_offset_, room - copied);
+      std::memcpy(out + copied, batch_->text(batch_next_) + batch_offset_, take);
+      copied += take;
+      batch_offset_ += take;
+      if (batch_offset_ == size) {
+        ++batch_next_;
+        batch_offset_ = 0;
+      }
+      continue;
     }
-    if (!batch_more_) break;
+    if (!batch_more_) {
+      batch_.reset();
+      break;
+    }
     batch_ready_ = batch_->fill(input_);
     batch_next_ = 0;
+    batch_offset_ = 0;
     batch_more_ = batch_ready_ == BgzfBatch::kMaxMembers;
     if (batch_ready_ > 0) member_seen_ = true;
   }
-  batch_.reset();
-  return false;
+  return copied;
 }
 
-bool GzipReader::refill_streaming() {
-  char* out = output_.get();
+size_t GzipReader::inflate_stream(char* out, size_t room) {
   size_t produced = 0;
-  while (produced < kOutputSize && stage_ != Stage::kEnd) {
+  while (produced < room && stage_ != Stage::kEnd) {
     switch (stage_) {
       case Stage::kBetweenMembers:
         start_member();
         break;
       case Stage::kDeflate:
-        produced += inflate_into(out + produced, kOutputSize - produced);
+        produced += inflate_into(out + produced, room - produced);
         break;
       case Stage::kTrailer:
         check_trailer();
@@ -91,10 +186,7 @@ bool GzipReader::refill_streaming() {
         break;
     }
   }
-  window_.data = out;
-  window_.position = 0;
-  window_.filled = produced;
-  return produced > 0;
+  return produced;
 }
 
 void GzipReader::start_member() {
@@ -169,12 +261,6 @@ void GzipReader::skip_padding() {
   } while (input_.read_more());
 }
 
-size_t GzipReader::read(char* buffer, size_t length) {
-  return window_.read(buffer, length, [this] { return refill(); });
-}
 
-bool GzipReader::readLine(std::string& line) {
-  return window_.read_line(line, [this] { return refill(); });
-}
 
 }  // namespace tolp_internal

@@ -18,10 +18,10 @@ namespace {
 std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
   if (tolp::ends_with(path, ".tolp")) return std::make_unique<TolpfFileReader>(path);
   if (tolp::ends_with(path, ".gz")) return std::make_unique<GzipReader>(path, parallel_decode);
-  if (tolp::ends_with(path, ".zst")) return std::make_unique<ZstdReader>(path, kStreamBufferSize);
+  if (tolp::ends_with(path, ".zst")) return std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode);
   if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
     throw std::runtime_error("FIFO inputs are unavailable on this platform");
-  return std::make_unique<PlainReader>(path);
+  return std::make_unique<PlainReader>(path, parallel_decode);
 }
 
 }  // namespace

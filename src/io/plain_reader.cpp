@@ -6,8 +6,9 @@
 
 namespace tolp_internal {
 
-PlainReader::PlainReader(const std::string& path)
-    : path_(path), fd_(open_for_reading(path)), buffer_(new char[kBufferSize]) {
+PlainReader::PlainReader(const std::string& path, bool parallel_parse)
+    : WindowedReader(parallel_parse),
+      path_(path), fd_(open_for_reading(path)), buffer_(new char[kBufferSize]) {
   if (!fd_.is_open()) throw std::runtime_error("plain open failed: " + path);
   window_.data = buffer_.get();
 }
@@ -23,12 +24,6 @@ bool PlainReader::refill() {
   return got > 0;
 }
 
-size_t PlainReader::read(char* buffer, size_t length) {
-  return window_.read(buffer, length, [this] { return refill(); });
-}
 
-bool PlainReader::readLine(std::string& line) {
-  return window_.read_line(line, [this] { return refill(); });
-}
 
 }  // namespace tolp_internal

@@ -16,8 +16,9 @@ const std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
 
 }  // namespace
 
-ZstdReader::ZstdReader(const std::string& path, size_t buffer_size)
-    : path_(path),
+ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse)
+    : WindowedReader(parallel_parse),
+      path_(path),
       buffer_size_(buffer_size),
       input_(new char[buffer_size]),
       output_(new char[buffer_size]) {
@@ -71,12 +72,6 @@ bool ZstdReader::decode_step() {
   return out.pos > 0;
 }
 
-size_t ZstdReader::read(char* buffer, size_t length) {
-  return window_.read(buffer, length, [this] { return refill(); });
-}
 
-bool ZstdReader::readLine(std::string& line) {
-  return window_.read_line(line, [this] { return refill(); });
-}
 
 }  // namespace tolp_internal

@@ -7,31 +7,28 @@
 #include <memory>
 #include <string>
 
-#include "io/buffered_window.h"
-#include "io/reader.h"
+#include "io/windowed_reader.h"
 #include "io/stream_handles.h"
 
 namespace tolp_internal {
 
-class ZstdReader : public IReader {
+class ZstdReader : public WindowedReader {
  public:
-  ZstdReader(const std::string& path, size_t buffer_size);
+  // `parallel_parse`: blocks of reads are built on oneTBB's threads.
+  ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse = false);
 
-  size_t read(char* buffer, size_t length) override;
-  bool readLine(std::string& line) override;
 
  private:
   // Decodes the next stretch into the output buffer; false at a clean end
   // of the input. An input that ends inside a frame throws
   // "zstd input truncated: ", so a cut file never passes for a complete one.
-  bool refill();
+  bool refill() override;
   bool decode_step();
 
   std::string path_;
   size_t buffer_size_;
   std::unique_ptr<char[]> input_;
   std::unique_ptr<char[]> output_;
-  BufferedWindow window_;
   CFile file_;
   ZstdDStream stream_;
   size_t input_position_ = 0;

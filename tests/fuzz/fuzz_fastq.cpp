@@ -20,8 +20,7 @@ struct Parsed {
   std::string error;
 };
 
-Parsed parse(const std::string& text, size_t block_size) {
-  tolp_fuzz::MemoryReader reader(text);
+Parsed parse_with(tolp_internal::IReader& reader, size_t block_size) {
   Parsed parsed;
   std::vector<tolp::Read> block;
   try {
@@ -38,6 +37,11 @@ Parsed parse(const std::string& text, size_t block_size) {
     parsed.error = e.what();
   }
   return parsed;
+}
+
+Parsed parse(const std::string& text, size_t block_size) {
+  tolp_fuzz::MemoryReader reader(text);
+  return parse_with(reader, block_size);
 }
 
 std::string fastq_text(const std::vector<tolp::Read>& reads) {
@@ -60,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Parsed seven = parse(text, 7);
   require(one.reads == seven.reads, "reads depend on the block size");
   require(one.error == seven.error, "error depends on the block size");
+  // The file streams' own parser must agree with the line-by-line one.
+  tolp_fuzz::WindowedMemoryReader windowed(text, 5, false);
+  const Parsed streamed = parse_with(windowed, 3);
+  require(streamed.reads == one.reads, "the file streams' parser gives other reads");
+  require(streamed.error == one.error, "the file streams' parser gives another error");
   const std::string prefix = "Invalid FASTQ read name: ";
   require(one.error.empty() || one.error.compare(0, prefix.size(), prefix) == 0,
           "unexpected error message");

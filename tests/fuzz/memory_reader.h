@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/reader.h"
+#include "io/windowed_reader.h"
 
 namespace tolp_fuzz {
 
@@ -34,6 +35,29 @@ class MemoryReader : public tolp_internal::IReader {
 
  private:
   std::string bytes_;
+  size_t position_ = 0;
+};
+
+// The same bytes through the parser of the file streams, handed out in
+// windows of `window` bytes so that lines and records straddle refills.
+class WindowedMemoryReader : public tolp_internal::WindowedReader {
+ public:
+  WindowedMemoryReader(std::string bytes, size_t window, bool parallel)
+      : WindowedReader(parallel), bytes_(std::move(bytes)), window_size_(window) {}
+
+ private:
+  bool refill() override {
+    if (position_ == bytes_.size()) return false;
+    const size_t take = std::min(window_size_, bytes_.size() - position_);
+    window_.data = bytes_.data() + position_;
+    window_.position = 0;
+    window_.filled = take;
+    position_ += take;
+    return true;
+  }
+
+  std::string bytes_;
+  size_t window_size_;
   size_t position_ = 0;
 };
 

@@ -1,0 +1,78 @@
+#include "io/windowed_reader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/isolated_for.h"
+
+namespace tolp_internal {
+
+namespace {
+
+// Blocks smaller than this are built on the reading thread: spreading them
+// would cost more than it saves.
+constexpr size_t kParallelRecords = 8192;
+constexpr size_t kRecordsPerTask = 2048;
+
+}  // namespace
+
+size_t WindowedReader::read(char* buffer, size_t length) {
+  return window_.read(buffer, length, [this] { return refill(); });
+}
+
+bool WindowedReader::readLine(std::string& line) {
+  return window_.read_line(line, [this] { return refill(); });
+}
+
+void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+  lines_.clear();
+  ends_.clear();
+  const auto refill_window = [this] { return refill(); };
+  size_t records = 0;
+  std::string bad_name;
+  bool bad = false;
+  while (records < n) {
+    const size_t start = lines_.size();
+    if (!window_.append_line(lines_, refill_window)) break;
+    if (lines_.size() == start || lines_[start] != '@') {
+      bad_name.assign(lines_, start, std::string::npos);
+      bad = true;
+      break;
+    }
+    ends_.push_back(lines_.size());
+    size_t got = 1;
+    for (; got < 4; ++got) {
+      if (!window_.append_line(lines_, refill_window)) break;
+      ends_.push_back(lines_.size());
+    }
+    if (got < 4) break;  // cut short by the end of the input
+    ++records;
+  }
+  build_reads(reads, records);
+  if (bad) throw std::runtime_error("Invalid FASTQ read name: " + bad_name);
+}
+
+void WindowedReader::build_reads(std::vector<tolp::Read>& reads, size_t records) const {
+  reads.clear();
+  reads.resize(records);
+  const auto build = [&](size_t from, size_t to) {
+    for (size_t r = from; r < to; ++r) {
+      const size_t* end = &ends_[4 * r];
+      const size_t name = r == 0 ? 0 : ends_[4 * r - 1];
+      tolp::Read& read = reads[r];
+      read.name.assign(lines_, name + 1, end[0] - name - 1);
+      read.sequence.assign(lines_, end[0], end[1] - end[0]);
+      read.quality.assign(lines_, end[2], end[3] - end[2]);
+    }
+  };
+  if (!parallel_parse_ || records < kParallelRecords) {
+    build(0, records);
+    return;
+  }
+  const size_t tasks = (records + kRecordsPerTask - 1) / kRecordsPerTask;
+  isolated_parallel_for(tasks, [&](size_t t) {
+    build(t * kRecordsPerTask, std::min(records, (t + 1) * kRecordsPerTask));
+  });
+}
+
+}  // namespace tolp_internal

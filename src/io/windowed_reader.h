@@ -1,0 +1,50 @@
+// The reading side shared by the FASTQ streams that decode into a buffer
+// (plain, gzip, Zstandard): bytes, lines and blocks of reads handed out
+// from the window that the stream refills.
+//
+// A block is parsed in two steps. One pass over the window collects the
+// block's lines back to back and checks each record's name line; then the
+// reads are built from those lines, spread over oneTBB's threads when the
+// stream was opened for a parallel run. The first step is little more than
+// a memchr and a memcpy, so a block's parsing no longer holds up the one
+// thread that reads its input.
+#ifndef TOLP_IO_WINDOWED_READER_H
+#define TOLP_IO_WINDOWED_READER_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "io/buffered_window.h"
+#include "io/reader.h"
+
+namespace tolp_internal {
+
+class WindowedReader : public IReader {
+ public:
+  size_t read(char* buffer, size_t length) override;
+  bool readLine(std::string& line) override;
+  // As IReader's parser: "Invalid FASTQ read name: " + line for a record
+  // whose first line does not start with '@' (the reads before it stay in
+  // `reads`); a record cut short by the end of the input is dropped.
+  void read_block(std::vector<tolp::Read>& reads, size_t n) override;
+
+ protected:
+  explicit WindowedReader(bool parallel_parse) : parallel_parse_(parallel_parse) {}
+  // Puts fresh bytes in window_; false at the end of the input. Failures
+  // of the stream throw.
+  virtual bool refill() = 0;
+
+  BufferedWindow window_;
+
+ private:
+  void build_reads(std::vector<tolp::Read>& reads, size_t records) const;
+
+  bool parallel_parse_;
+  std::string lines_;         // the block's lines, without their '\n'
+  std::vector<size_t> ends_;  // end of each line in lines_
+};
+
+}  // namespace tolp_internal
+
+#endif
