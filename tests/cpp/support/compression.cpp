@@ -15,20 +15,24 @@ constexpr int kGzipWindow = 15 + 16;
 
 }  // namespace
 
-std::string gzip_member(const std::string& text, int level) {
+std::string zlib_deflate(const std::string& text, int level, int window_bits, int flush) {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2 failed");
   std::string out(deflateBound(&z, text.size()) + 64, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
   z.avail_in = static_cast<uInt>(text.size());
   z.next_out = reinterpret_cast<Bytef*>(&out[0]);
   z.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&z, Z_FINISH);
+  const int rc = deflate(&z, flush);
   out.resize(z.total_out);
   deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  if (rc != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) throw std::runtime_error("deflate failed");
   return out;
+}
+
+std::string gzip_member(const std::string& text, int level) {
+  return zlib_deflate(text, level, kGzipWindow, Z_FINISH);
 }
 
 std::string zstd_frame(const std::string& text, int level) {
@@ -39,7 +43,7 @@ std::string zstd_frame(const std::string& text, int level) {
   return out;
 }
 
-std::string gunzip_member(const std::string& bytes, bool* complete) {
+std::string gunzip_member(const std::string& bytes, bool* complete, size_t* used) {
   z_stream z{};
   if (inflateInit2(&z, kGzipWindow) != Z_OK) throw std::runtime_error("inflateInit2 failed");
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -55,6 +59,7 @@ std::string gunzip_member(const std::string& bytes, bool* complete) {
     // Without more input and with room left over, nothing more can come.
   } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
   if (complete != nullptr) *complete = rc == Z_STREAM_END && z.avail_in == 0;
+  if (used != nullptr) *used = rc == Z_STREAM_END ? bytes.size() - z.avail_in : 0;
   inflateEnd(&z);
   if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
     throw std::runtime_error("inflate failed");

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include "support/compression.h"
+
 namespace tolp_test {
 
 namespace {
@@ -19,19 +21,7 @@ uint32_t crc_of(const std::string& bytes) {
 
 // Raw deflate (negative window bits) finished with `flush`.
 std::string deflate_with(const std::string& text, int level, int flush) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("deflateInit2 failed");
-  std::string out(deflateBound(&z, text.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&z, flush);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (rc != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) throw std::runtime_error("deflate failed");
-  return out;
+  return zlib_deflate(text, level, -15, flush);
 }
 
 const std::string kFixedHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include <zlib.h>
 #include <zstd.h>
+
+#include "support/compression.h"
 
 namespace tolp_test {
 
@@ -21,23 +22,10 @@ unsigned long le32(const std::string& b, size_t at) {
 
 std::string gunzip_all(const std::string& bytes) {
   std::string text;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
-    z.avail_in = static_cast<uInt>(bytes.size() - at);
-    char chunk[16384];
-    int rc;
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(chunk);
-      z.avail_out = sizeof chunk;
-      rc = inflate(&z, Z_NO_FLUSH);
-      text.append(chunk, sizeof chunk - z.avail_out);
-    } while (rc == Z_OK);
-    const size_t used = bytes.size() - at - z.avail_in;
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END) throw std::runtime_error("gzip member incomplete or damaged");
+  for (size_t at = 0; at < bytes.size();) {
+    size_t used = 0;
+    text += gunzip_member(bytes.substr(at), nullptr, &used);
+    if (used == 0) throw std::runtime_error("gzip member incomplete or damaged");
     at += used;
   }
   return text;
