@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,10 @@ FileDescriptor open_checked(const std::string& path) {
 struct GzipReader::ReadAhead {
   enum State : int { kIdle, kQueued, kRunning, kDone };
   std::atomic<int> state{kIdle};
+  // Tasks enqueued and not yet finished. A task whose work the reader
+  // took itself stays queued until a thread is free; the next window is
+  // then left to it instead of queueing another.
+  std::atomic<int> tasks{0};
   GzipReader* reader = nullptr;  // used only by the claimant
   char* out = nullptr;
   size_t produced = 0;
@@ -78,11 +83,19 @@ GzipReader::GzipReader(const std::string& path, bool parallel_members)
 }
 
 GzipReader::~GzipReader() {
-  if (!ahead_pending_) return;
+  if (!ahead_) return;
   // A task that has not started finds the work withdrawn; one that has
   // must finish before the reader's state goes away.
-  if (ahead_->claim()) return;
-  while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
+  if (ahead_pending_ && !ahead_->claim()) {
+    while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
+      std::this_thread::yield();
+  }
+  // Give a queued task a moment to run and let go of the shared state, so
+  // nothing of this reader outlives it; the engines destroy readers once
+  // their workers are idle, so this takes microseconds.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (ahead_->tasks.load(std::memory_order_acquire) > 0 &&
+         std::chrono::steady_clock::now() < give_up)
     std::this_thread::yield();
 }
 
@@ -113,11 +126,14 @@ void GzipReader::start_read_ahead() {
   ahead_->out = windows_[current_ ^ 1].get();
   ahead_->produced = 0;
   ahead_->error = nullptr;
-  ahead_->state.store(ReadAhead::kQueued, std::memory_order_release);
+  ahead_->state.store(ReadAhead::kQueued, std::memory_order_seq_cst);
   ahead_pending_ = true;
+  if (ahead_->tasks.load(std::memory_order_seq_cst) > 0) return;
+  ahead_->tasks.fetch_add(1);
   std::shared_ptr<ReadAhead> ahead = ahead_;
   tbb::task_arena(tbb::task_arena::attach()).enqueue([ahead] {
     if (ahead->claim()) ahead->run();
+    ahead->tasks.fetch_sub(1, std::memory_order_release);
   });
 }
 
