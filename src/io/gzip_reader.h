@@ -5,7 +5,8 @@
 // its full 8-byte trailer is a truncated input even when the cut falls
 // where the deflate data could end. After the last member, zero bytes
 // (padding that some tools add) are ignored; any other bytes there are not
-// a gzip member and fail the read ("trailing bytes after the last member").
+// a gzip member and fail the read ("trailing bytes after the last member"),
+// and that includes a member after the padding, which gzip does not read.
 //
 // BGZF input (bgzip, htslib) is a series of small members that each state
 // their own size. With `parallel_members` set and a BGZF first member, the
