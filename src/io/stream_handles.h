@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <zlib.h>
 #include <zstd.h>
 
 namespace tolp_internal {
@@ -15,11 +14,6 @@ namespace tolp_internal {
 // Every compressed stream reads, decodes and collects text in pieces of
 // this many bytes.
 constexpr size_t kStreamBufferSize = 65536;
-
-struct GzFileCloser {
-  void operator()(gzFile file) const { gzclose(file); }
-};
-using GzFile = std::unique_ptr<gzFile_s, GzFileCloser>;
 
 struct CFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
