@@ -8,7 +8,8 @@
 #' `tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks,
 #' 1 to 22, default 3), `zstd_compress_level` (level of `.zst` FASTQ output,
 #' 1 to 22, default 3) and `gzip_compress_level` (level of `.gz` FASTQ output,
-#' 1 to 9, default 6).
+#' 1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
+#' htslib write: any gzip reader decodes it, and `samtools fqidx` can index it.
 #'
 #' @param ... Options to set, as `name = value`. With none, nothing changes.
 #' @return With no arguments, a named list of all four current values. When

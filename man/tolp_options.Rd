@@ -20,7 +20,8 @@ Four integers steer every later run in this R session:
 `tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks,
 1 to 22, default 3), `zstd_compress_level` (level of `.zst` FASTQ output,
 1 to 22, default 3) and `gzip_compress_level` (level of `.gz` FASTQ output,
-1 to 9, default 6).
+1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
+htslib write: any gzip reader decodes it, and `samtools fqidx` can index it.
 }
 \examples{
 tolp_options()
