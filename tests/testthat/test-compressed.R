@@ -120,3 +120,38 @@ test_that("compressed endings are checked against the file's signature", {
   tolp_convert(upper, out)
   expect_identical(read_fastq(out), make_reads(2))
 })
+
+test_that("gzip output of the sample reads is BGZF that every gzip reader accepts", {
+  dir <- local_dir()
+  out <- file.path(dir, "sample.fastq.gz")
+  plain <- file.path(dir, "sample.fastq")
+  tolp_convert(sample_r1(), plain, threads = 1)
+  expect_same_files_across_threads(function(threads) {
+    tolp_convert(sample_r1(), out, threads = threads)
+  }, out)
+  expect_identical(gz_lines(out), readLines(plain))
+  bytes <- file_bytes(out)
+  # The first member carries the BC extra field; the file ends with the
+  # empty BGZF end-of-file member.
+  expect_identical(bytes[c(1:4, 13:14)], as.raw(c(0x1f, 0x8b, 0x08, 0x04, 0x42, 0x43)))
+  eof <- as.raw(c(0x1f, 0x8b, 0x08, 0x04, 0, 0, 0, 0, 0, 0xff, 0x06, 0, 0x42, 0x43, 0x02, 0,
+                  0x1b, 0, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0))
+  expect_identical(tail(bytes, 28), eof)
+  readers <- list(
+    gzip = c("gzip", "-dc"), pigz = c("pigz", "-dc"), zcat = c("zcat"),
+    python = c("python3", "-c",
+               shQuote("import gzip,sys; sys.stdout.buffer.write(gzip.open(sys.argv[1]).read())")),
+    bgzip = c("bgzip", "-dc"))
+  for (name in names(readers)) {
+    tool <- readers[[name]]
+    if (!nzchar(Sys.which(tool[1]))) next
+    decoded <- file.path(dir, paste0(name, ".fastq"))
+    status <- system(paste(paste(tool, collapse = " "), shQuote(out), ">", shQuote(decoded)))
+    expect_identical(status, 0L, label = name)
+    expect_identical(file_bytes(decoded), file_bytes(plain), label = name)
+  }
+  if (nzchar(Sys.which("samtools"))) {
+    expect_identical(system(paste("samtools fqidx", shQuote(out)), ignore.stderr = TRUE), 0L)
+    expect_true(file.exists(paste0(out, ".fai")))
+  }
+})
