@@ -26,7 +26,9 @@ using tbb::flow::continue_msg;
 // two keep every thread busy; a container block is encoded by one thread,
 // so those need about one block for every two threads. More would only
 // hold memory.
-uint64_t unwritten_blocks_allowed() {
+constexpr uint64_t kFastqBacklogBlocks = 2;
+
+uint64_t container_backlog_blocks() {
   const size_t threads =
       tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   return std::max<uint64_t>(2, threads / 2);
@@ -131,7 +133,6 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       store_(store),
       input_paths_(inputs),
       input_files_(inputs),
-      max_unwritten_reads_(unwritten_blocks_allowed() * config.blocksize),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
                      encode_queue();
@@ -140,7 +141,14 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       write_node_(graph, tbb::flow::unlimited, [this](continue_msg) {
         write_queue();
         return continue_msg();
-      }) {}
+      }) {
+  fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
+  container_backlog_.limit = container_backlog_blocks() * config.blocksize;
+}
+
+GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
+  return output.as_block_format() ? container_backlog_ : fastq_backlog_;
+}
 
 GraphOutput& GraphOutputs::output_for(const std::string& path) {
   auto found = outputs_.find(path);
@@ -169,7 +177,7 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
 }
 
 void GraphOutputs::submit(GraphOutput& output, std::vector<tolp::Read>&& reads) {
-  unwritten_reads_ += reads.size();
+  backlog_of(output).reads += reads.size();
   encode_queue_.push(output.next_job(std::move(reads)));
   encode_node_.try_put(continue_msg());
 }
@@ -197,7 +205,8 @@ void GraphOutputs::route(ProcessedBlock& block) {
   // When encoding or writing falls behind, help with it, and once every
   // piece of work is taken wait for one to finish. Holding the route stage
   // holds the tokens, so the readers stop and memory stays bounded.
-  while (unwritten_reads_ > max_unwritten_reads_ && !tbb::is_current_task_group_canceling()) {
+  while ((fastq_backlog_.exceeded() || container_backlog_.exceeded()) &&
+         !tbb::is_current_task_group_canceling()) {
     std::shared_ptr<EncodeJob> job;
     GraphOutput* output = nullptr;
     if (encode_queue_.try_pop(job))
@@ -236,7 +245,7 @@ void GraphOutputs::write_parked(GraphOutput& output) {
     uint64_t written = 0;
     // Once the flag is clear another task may be writing: look with a copy.
     next = output.write_parked(written);
-    unwritten_reads_ -= written;
+    backlog_of(output).reads -= written;
   } while (keep_serving(output.scheduled, [&output, next] { return output.is_parked(next); }));
 }
 

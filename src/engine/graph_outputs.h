@@ -191,13 +191,20 @@ class GraphOutputs {
   const std::vector<std::string> input_paths_;
   const InputFiles input_files_;
   // Reads handed to the encoders and not yet written out, as reads or
-  // encoded bytes; the route stage keeps it below a few blocks' worth.
-  const uint64_t max_unwritten_reads_;
+  // encoded bytes, for FASTQ and for container outputs; the route stage
+  // keeps each below a few blocks' worth.
+  struct Backlog {
+    std::atomic<uint64_t> reads{0};
+    uint64_t limit = 0;
+    bool exceeded() const { return reads > limit; }
+  };
+  Backlog& backlog_of(GraphOutput& output);
   bool cleaned_ = false;
   std::unordered_map<std::string, std::unique_ptr<GraphOutput>> outputs_;
   std::vector<BlockFormatGraphOutput*> block_outputs_;
   tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;
-  std::atomic<uint64_t> unwritten_reads_{0};
+  Backlog fastq_backlog_;
+  Backlog container_backlog_;
   tbb::concurrent_queue<GraphOutput*> write_queue_;
   Node encode_node_;
   Node write_node_;

@@ -12,7 +12,10 @@ namespace tolp_internal {
 
 namespace {
 
-constexpr size_t kTokens = 4;
+// Blocks between reading and routing. Each block is processed and encoded
+// on all threads, so three keep a pipeline of read, process and route busy;
+// every further token holds another block of every input in memory.
+constexpr size_t kTokens = 3;
 // How often the calling thread asks the host about interrupts while the
 // graph runs: short enough to feel immediate, long enough to cost nothing.
 constexpr std::chrono::milliseconds kPollInterval(10);
@@ -89,7 +92,7 @@ bool TolpRunGraph::interrupt_requested() {
 
 TolpRunGraph::BlockPtr TolpRunGraph::leader_body() {
   if (failed_ || interrupt_requested()) {
-    // This token is not passed on: once all four are gone the graph runs dry.
+    // This token is not passed on: once all are gone the graph runs dry.
     failed_ = true;
     return std::make_shared<Block>();
   }

@@ -3,11 +3,11 @@
 // them, restores block order and routes the reads to output writers that
 // encode and write in the background.
 //
-//   limiter(4) -> leader reader ---------> join -> process stage -> order -> route -> outputs
+//   limiter(3) -> leader reader ---------> join -> process stage -> order -> route -> outputs
 //                   `-> follower readers --^
 //
-// At most four blocks per input are between reading and routing: the
-// limiter hands out four tokens, each routed block returns its token and
+// At most three blocks per input are between reading and routing: the
+// limiter hands out three tokens, each routed block returns its token and
 // puts a new one in. Readers, join and route are serial nodes; block order
 // comes from the order node (a sequencer on block_index).
 //
@@ -20,7 +20,7 @@
 //    the thread that called it, hands it to the given stage and puts the
 //    stage's ProcessedBlock into the order node. This serves kernels that
 //    may only run on one thread (an R function): reading, routing, encoding
-//    and writing still run on the workers, at most four blocks ahead.
+//    and writing still run on the workers, at most three blocks ahead.
 // Everything else (readers, join, order, route, writers, flush, clean-up,
 // interrupts, the excess-read count) is the same code for both.
 //
@@ -103,7 +103,7 @@ class TolpRunGraph {
   ProcessedPtr process_node_body(BlockPtrVec joined);
   void route_body(const ProcessedPtr& block);
 
-  // Puts the four starting tokens in.
+  // Puts the starting tokens in.
   void start();
   // Waits until the graph is idle; rethrows a node's failure. With `poll`,
   // the wait runs on a helper thread while this one polls for interrupts.

@@ -9,8 +9,10 @@ namespace tolp_internal {
 
 namespace {
 
-// Blocks smaller than this are built on the reading thread: spreading them
-// would cost more than it saves.
+// Records whose lines are collected before their reads are built; slices
+// smaller than kParallelRecords are built on the reading thread, where
+// spreading them would cost more than it saves.
+constexpr size_t kRecordsPerSlice = 16384;
 constexpr size_t kParallelRecords = 8192;
 constexpr size_t kRecordsPerTask = 2048;
 
@@ -25,18 +27,30 @@ bool WindowedReader::readLine(std::string& line) {
 }
 
 void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+  reads.clear();
+  reads.reserve(std::min<size_t>(n, 65535));
+  // Lines are collected for a slice of the block at a time, so the copy of
+  // the text never grows beyond a slice.
+  while (reads.size() < n) {
+    const size_t wanted = std::min(n - reads.size(), kRecordsPerSlice);
+    const Slice slice = collect_lines(wanted);
+    build_reads(reads, slice.records);
+    if (slice.bad) throw std::runtime_error("Invalid FASTQ read name: " + slice.bad_name);
+    if (slice.records < wanted) return;
+  }
+}
+
+WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
   lines_.clear();
   ends_.clear();
   const auto refill_window = [this] { return refill(); };
-  size_t records = 0;
-  std::string bad_name;
-  bool bad = false;
-  while (records < n) {
+  Slice slice;
+  while (slice.records < wanted) {
     const size_t start = lines_.size();
     if (!window_.append_line(lines_, refill_window)) break;
     if (lines_.size() == start || lines_[start] != '@') {
-      bad_name.assign(lines_, start, std::string::npos);
-      bad = true;
+      slice.bad_name.assign(lines_, start, std::string::npos);
+      slice.bad = true;
       break;
     }
     ends_.push_back(lines_.size());
@@ -46,20 +60,19 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
       ends_.push_back(lines_.size());
     }
     if (got < 4) break;  // cut short by the end of the input
-    ++records;
+    ++slice.records;
   }
-  build_reads(reads, records);
-  if (bad) throw std::runtime_error("Invalid FASTQ read name: " + bad_name);
+  return slice;
 }
 
 void WindowedReader::build_reads(std::vector<tolp::Read>& reads, size_t records) const {
-  reads.clear();
-  reads.resize(records);
+  const size_t first = reads.size();
+  reads.resize(first + records);
   const auto build = [&](size_t from, size_t to) {
     for (size_t r = from; r < to; ++r) {
       const size_t* end = &ends_[4 * r];
       const size_t name = r == 0 ? 0 : ends_[4 * r - 1];
-      tolp::Read& read = reads[r];
+      tolp::Read& read = reads[first + r];
       read.name.assign(lines_, name + 1, end[0] - name - 1);
       read.sequence.assign(lines_, end[0], end[1] - end[0]);
       read.quality.assign(lines_, end[2], end[3] - end[2]);

@@ -2,10 +2,10 @@
 // (plain, gzip, Zstandard): bytes, lines and blocks of reads handed out
 // from the window that the stream refills.
 //
-// A block is parsed in two steps. One pass over the window collects the
-// block's lines back to back and checks each record's name line; then the
-// reads are built from those lines, spread over oneTBB's threads when the
-// stream was opened for a parallel run. The first step is little more than
+// A block is parsed in slices of two steps. One pass over the window
+// collects a slice's lines back to back and checks each record's name
+// line; then the reads are built from those lines, spread over oneTBB's
+// threads when the stream was opened for a parallel run. The first step is little more than
 // a memchr and a memcpy, so a block's parsing no longer holds up the one
 // thread that reads its input.
 #ifndef TOLP_IO_WINDOWED_READER_H
@@ -38,10 +38,18 @@ class WindowedReader : public IReader {
   BufferedWindow window_;
 
  private:
+  struct Slice {
+    size_t records = 0;     // whole records collected
+    bool bad = false;       // stopped at a name line without '@'
+    std::string bad_name;   // that line
+  };
+  // Collects the lines of up to `wanted` records into lines_ and ends_.
+  Slice collect_lines(size_t wanted);
+  // Appends the reads of the collected records to `reads`.
   void build_reads(std::vector<tolp::Read>& reads, size_t records) const;
 
   bool parallel_parse_;
-  std::string lines_;         // the block's lines, without their '\n'
+  std::string lines_;         // the slice's lines, without their '\n'
   std::vector<size_t> ends_;  // end of each line in lines_
 };
 

@@ -335,7 +335,7 @@ TEST(ParallelEngine, KernelConcurrencyFollowsSerialKernelTheCapAndTheTokens) {
     bool polled;
     int at_most;
   } cases[] = {{true, 8, false, 1}, {false, 2, false, 2}, {false, 2, true, 2},
-               {false, 8, false, 4}, {false, 8, true, 4}};
+               {false, 8, false, 3}, {false, 8, true, 3}};
   for (const Case& c : cases) {
     Concurrency concurrency;
     auto cfg = config(1, 0, c.serial_kernel);
