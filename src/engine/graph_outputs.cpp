@@ -155,18 +155,15 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
   if (found != outputs_.end()) return *found->second;
   std::unique_ptr<GraphOutput> output;
   if (is_block_format_path(path)) {
-    std::unique_ptr<BlockFormatGraphOutput> block_output;
     if (tolp::ends_with(path, ".mem")) {
       refuse_mem_input_as_output(input_paths_, path);
-      block_output = std::make_unique<BlockFormatGraphOutput>(
+      output = std::make_unique<BlockFormatGraphOutput>(
           path, TolpfMultiWriter(path, store_), config_.blocksize, config_.tolp_compress_level);
     } else {
       input_files_.refuse_as_output(path);
-      block_output = std::make_unique<BlockFormatGraphOutput>(
+      output = std::make_unique<BlockFormatGraphOutput>(
           path, TolpfMultiWriter(path), config_.blocksize, config_.tolp_compress_level);
     }
-    block_outputs_.push_back(block_output.get());
-    output = std::move(block_output);
   } else {
     input_files_.refuse_as_output(path);
     output = std::make_unique<FastqGraphOutput>(path, fastq_output_level(path, config_));
@@ -250,8 +247,10 @@ void GraphOutputs::write_parked(GraphOutput& output) {
 }
 
 void GraphOutputs::release_partial_blocks() {
-  for (BlockFormatGraphOutput* output : block_outputs_)
-    if (!output->current.empty()) submit(*output, std::move(output->current));
+  for (auto& entry : outputs_) {
+    BlockFormatGraphOutput* container = entry.second->as_block_format();
+    if (container && !container->current.empty()) submit(*container, std::move(container->current));
+  }
 }
 
 void GraphOutputs::close() {

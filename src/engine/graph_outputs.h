@@ -201,7 +201,6 @@ class GraphOutputs {
   Backlog& backlog_of(GraphOutput& output);
   bool cleaned_ = false;
   std::unordered_map<std::string, std::unique_ptr<GraphOutput>> outputs_;
-  std::vector<BlockFormatGraphOutput*> block_outputs_;
   tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;
   Backlog fastq_backlog_;
   Backlog container_backlog_;

@@ -90,11 +90,9 @@ Scratch& thread_scratch() {
   return scratch.local();
 }
 
-// `fill(from, length, out)` puts text bytes [from, from + length) at out;
-// text that is already in memory is used where it lies (`in_place`).
+// `fill(from, length, out)` puts text bytes [from, from + length) at out.
 template <typename Fill>
-void compress_members(size_t size, const char* in_place, Fill&& fill, int level, bool parallel,
-                      std::string& out) {
+void compress_members(size_t size, Fill&& fill, int level, bool parallel, std::string& out) {
   if (size == 0) return;
   if (level < 0 || level >= kLevels) throw std::runtime_error("invalid gzip compression level");
   const size_t count = (size + kBgzfTextPerMember - 1) / kBgzfTextPerMember;
@@ -103,14 +101,8 @@ void compress_members(size_t size, const char* in_place, Fill&& fill, int level,
     Scratch& scratch = thread_scratch();
     const size_t from = m * kBgzfTextPerMember;
     const size_t length = std::min(kBgzfTextPerMember, size - from);
-    const char* text = in_place;
-    if (text != nullptr) {
-      text += from;
-    } else {
-      fill(from, length, scratch.text.get());
-      text = scratch.text.get();
-    }
-    const size_t bytes = compress_member(text, length, level, scratch.member.get());
+    fill(from, length, scratch.text.get());
+    const size_t bytes = compress_member(scratch.text.get(), length, level, scratch.member.get());
     members[m].assign(reinterpret_cast<const char*>(scratch.member.get()), bytes);
   };
   if (parallel && count > 1)
@@ -126,12 +118,14 @@ void compress_members(size_t size, const char* in_place, Fill&& fill, int level,
 }  // namespace
 
 void bgzf_compress(const char* text, size_t size, int level, bool parallel, std::string& out) {
-  compress_members(size, text, [](size_t, size_t, char*) {}, level, parallel, out);
+  compress_members(
+      size, [text](size_t from, size_t length, char* dest) { std::memcpy(dest, text + from, length); },
+      level, parallel, out);
 }
 
 void bgzf_compress(const FastqText& text, int level, bool parallel, std::string& out) {
   compress_members(
-      text.size(), nullptr,
+      text.size(),
       [&text](size_t from, size_t length, char* dest) { text.copy(from, length, dest); }, level,
       parallel, out);
 }

@@ -1,7 +1,5 @@
 #include "io/fastq_encoder.h"
 
-#include <cstring>
-
 #include "io/bgzf.h"
 #include "io/fastq_text.h"
 #include "io/zstd_frames.h"
@@ -9,27 +7,10 @@
 namespace tolp_internal {
 
 void append_fastq_text(const std::vector<tolp::Read>& reads, std::string& text) {
-  size_t size = 0;
-  for (const tolp::Read& read : reads)
-    size += read.name.size() + read.sequence.size() + read.quality.size() + 6;
-  size_t at = text.size();
-  text.resize(at + size);
-  char* out = &text[0];
-  auto put = [&](const std::string& field) {
-    std::memcpy(out + at, field.data(), field.size());
-    at += field.size();
-  };
-  for (const tolp::Read& read : reads) {
-    out[at++] = '@';
-    put(read.name);
-    out[at++] = '\n';
-    put(read.sequence);
-    out[at++] = '\n';
-    out[at++] = '+';
-    out[at++] = '\n';
-    put(read.quality);
-    out[at++] = '\n';
-  }
+  const FastqText fastq(reads);
+  const size_t at = text.size();
+  text.resize(at + fastq.size());
+  fastq.copy(0, fastq.size(), &text[at]);
 }
 
 std::string encode_fastq_block(const std::vector<tolp::Read>& reads,

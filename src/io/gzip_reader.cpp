@@ -78,6 +78,7 @@ GzipReader::GzipReader(const std::string& path, bool parallel_members)
     batch_ = std::make_unique<BgzfBatch>();
     windows_[1].reset(new char[kWindowSize]);
     ahead_ = std::make_shared<ReadAhead>();
+    ahead_->reader = this;
   }
   window_.data = windows_[0].get();
 }
@@ -122,7 +123,6 @@ bool GzipReader::refill() {
 }
 
 void GzipReader::start_read_ahead() {
-  ahead_->reader = this;
   ahead_->out = windows_[current_ ^ 1].get();
   ahead_->produced = 0;
   ahead_->error = nullptr;
