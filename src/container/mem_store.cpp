@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 
 namespace tolp_internal {
@@ -11,7 +12,7 @@ namespace tolp_internal {
 MemStore mem_store;
 
 TolpfMemReader::TolpfMemReader(MemStore& store, const std::string& key) {
-  if (!tolp::ends_with(key, ".mem"))
+  if (!is_mem_key(key))
     throw std::runtime_error("TolpfMemReader key must end with .mem: " + key);
   const auto found = store.find(key);
   if (found == store.end()) throw std::runtime_error("TolpfMemReader key not found: " + key);
@@ -48,7 +49,7 @@ void TolpfMemReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
 }
 
 TolpfMemWriter::TolpfMemWriter(const std::string& key, MemStore& store) : store_(store), key_(key) {
-  if (!tolp::ends_with(key, ".mem")) throw std::runtime_error("TolpfMemWriter: key must end with .mem");
+  if (!is_mem_key(key)) throw std::runtime_error("TolpfMemWriter: key must end with .mem");
   auto found = store.find(key);
   existed_ = found != store.end();
   if (!existed_) found = store.emplace(key, MemBlocks()).first;

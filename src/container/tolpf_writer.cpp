@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "container/mem_store.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 
 namespace tolp_internal {
@@ -19,7 +20,7 @@ void write_file_header(std::ostream& out) {
 
 TolpfFileWriter::TolpfFileWriter(const std::string& path) {
   // The suffix test comes first: a wrong path must not truncate anything.
-  if (!tolp::ends_with(path, ".tolp")) throw std::runtime_error("TolpfFileWriter: expected .tolp path");
+  if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfFileWriter: expected .tolp path");
   out_.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!out_.is_open()) throw std::runtime_error("TolpfFileWriter: open failed: " + path);
   write_file_header(out_);
@@ -51,12 +52,12 @@ void TolpfFileWriter::close() {
 }
 
 TolpfMultiWriter::TolpfMultiWriter(const std::string& path) {
-  if (!tolp::ends_with(path, ".tolp")) throw std::runtime_error("TolpfMultiWriter: expected .tolp path");
+  if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfMultiWriter: expected .tolp path");
   writer_ = std::make_unique<TolpfFileWriter>(path);
 }
 
 TolpfMultiWriter::TolpfMultiWriter(const std::string& key, MemStore& store) {
-  if (!tolp::ends_with(key, ".mem")) throw std::runtime_error("TolpfMultiWriter: expected .mem key");
+  if (!is_mem_key(key)) throw std::runtime_error("TolpfMultiWriter: expected .mem key");
   auto writer = std::make_unique<TolpfMemWriter>(key, store);
   mem_writer_ = writer.get();
   writer_ = std::move(writer);

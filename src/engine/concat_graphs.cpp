@@ -1,5 +1,6 @@
 #include "engine/concat_graphs.h"
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
 #include "engine/output_files.h"
@@ -16,7 +17,7 @@ constexpr size_t kTokens = 4;
 // An output may not overwrite an input file, and a .mem output may not be
 // one of the input keys (its reader would meet the appended blocks).
 void refuse_output(const std::vector<std::string>& inputs, const std::string& output) {
-  if (tolp::ends_with(output, ".mem"))
+  if (is_mem_key(output))
     refuse_mem_input_as_output(inputs, output);
   else
     InputFiles(inputs).refuse_as_output(output);
@@ -31,7 +32,7 @@ MultiWriter open_fastq_output(const std::vector<std::string>& inputs, const std:
 std::shared_ptr<TolpfMultiWriter> open_block_output(const std::vector<std::string>& inputs,
                                                     const std::string& output, MemStore& store) {
   refuse_output(inputs, output);
-  if (tolp::ends_with(output, ".mem")) return std::make_shared<TolpfMultiWriter>(output, store);
+  if (is_mem_key(output)) return std::make_shared<TolpfMultiWriter>(output, store);
   return std::make_shared<TolpfMultiWriter>(output);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/failed_outputs.h"
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/output_files.h"
 
@@ -14,7 +15,7 @@ void remove_fastq_output(MultiWriter& writer, const std::string& path) noexcept 
 }
 
 void remove_block_output(TolpfMultiWriter& writer, const std::string& path) noexcept {
-  if (tolp::ends_with(path, ".mem")) {
+  if (is_mem_key(path)) {
     writer.rollback_mem_key();
     return;
   }

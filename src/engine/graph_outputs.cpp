@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 #include <tbb/task_group.h>
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
 #include "engine/serial_router.h"
@@ -155,7 +156,7 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
   if (found != outputs_.end()) return *found->second;
   std::unique_ptr<GraphOutput> output;
   if (is_block_format_path(path)) {
-    if (tolp::ends_with(path, ".mem")) {
+    if (is_mem_key(path)) {
       refuse_mem_input_as_output(input_paths_, path);
       output = std::make_unique<BlockFormatGraphOutput>(
           path, TolpfMultiWriter(path, store_), config_.blocksize, config_.tolp_compress_level);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 
 namespace tolp_internal {
@@ -28,7 +29,7 @@ void InputFiles::refuse_as_output(const std::string& path) const {
 }
 
 void remove_output_file(const std::string& path) {
-  if (tolp::ends_with(path, ".fifo")) return;
+  if (is_fifo_path(path)) return;
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   ::unlink(path.c_str());

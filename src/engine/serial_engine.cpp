@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/serial_router.h"
 
@@ -13,7 +14,7 @@ std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, Me
   std::vector<MultiReader> readers;
   readers.reserve(inputs.size());
   for (const std::string& path : inputs) {
-    if (tolp::ends_with(path, ".mem"))
+    if (is_mem_key(path))
       readers.emplace_back(std::make_unique<TolpfMemReader>(store, path));
     else
       readers.emplace_back(path, parallel_decode);

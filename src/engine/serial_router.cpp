@@ -1,17 +1,21 @@
 #include "engine/serial_router.h"
 
+#include "core/path_format.h"
 #include "core/sequence.h"
 
 namespace tolp_internal {
 
-bool is_block_format_path(const std::string& path) {
-  return tolp::ends_with(path, ".tolp") || tolp::ends_with(path, ".mem");
-}
+bool is_block_format_path(const std::string& path) { return is_block_format(format_of(path)); }
 
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
-  if (tolp::ends_with(path, ".gz")) return config.gzip_compress_level;
-  if (tolp::ends_with(path, ".zst")) return config.zstd_compress_level;
-  return 1;
+  switch (format_of(path)) {
+    case PathFormat::fastq_gzip:
+      return config.gzip_compress_level;
+    case PathFormat::fastq_zstd:
+      return config.zstd_compress_level;
+    default:
+      return 1;
+  }
 }
 
 SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
@@ -40,7 +44,7 @@ SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
   auto found = tolp_outputs_.find(path);
   if (found != tolp_outputs_.end()) return *found->second;
   auto sink = std::make_unique<SerialTolpSink>();
-  if (tolp::ends_with(path, ".mem")) {
+  if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);
     sink->writer = std::make_unique<TolpfMultiWriter>(path, store_);
   } else {
@@ -118,7 +122,7 @@ void SerialOutputRouter::cleanup_outputs() {
       sink.writer->writer().close();
     } catch (...) {
     }
-    if (tolp::ends_with(entry.first, ".mem"))
+    if (is_mem_key(entry.first))
       sink.writer->rollback_mem_key();
     else
       remove_output_file(entry.first);

@@ -14,7 +14,7 @@ struct FastqEncoding {
   int level = 1;  // reaches only the compressing codecs
 };
 
-// ".gz" is gzip, ".zst" Zstandard, anything else plain (case-sensitive).
+// ".gz" is gzip, ".zst" Zstandard, anything else plain (format_of).
 FastqCodec fastq_codec_of(const std::string& path);
 
 }  // namespace tolp_internal

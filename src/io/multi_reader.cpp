@@ -4,6 +4,7 @@
 
 #include "container/tolpf_reader.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/gzip_reader.h"
 #include "io/plain_reader.h"
@@ -16,10 +17,10 @@ namespace {
 
 // The first ending that claims the path wins; anything unclaimed is plain.
 std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
-  if (tolp::ends_with(path, ".tolp")) return std::make_unique<TolpfFileReader>(path);
-  if (tolp::ends_with(path, ".gz")) return std::make_unique<GzipReader>(path, parallel_decode);
-  if (tolp::ends_with(path, ".zst")) return std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode);
-  if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
+  if (format_of(path) == PathFormat::tolp_file) return std::make_unique<TolpfFileReader>(path);
+  if (format_of(path) == PathFormat::fastq_gzip) return std::make_unique<GzipReader>(path, parallel_decode);
+  if (format_of(path) == PathFormat::fastq_zstd) return std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode);
+  if (is_fifo_path(path) && !tolp_fifo_supported())
     throw std::runtime_error("FIFO inputs are unavailable on this platform");
   return std::make_unique<PlainReader>(path, parallel_decode);
 }

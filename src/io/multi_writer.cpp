@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/options.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/fastq_encoder.h"
 #include "io/gzip_writer.h"
@@ -25,7 +26,7 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
       break;
   }
   // Refused before anything is opened, so a failed call creates no file.
-  if (tolp::ends_with(path, ".fifo") && !tolp_fifo_supported())
+  if (is_fifo_path(path) && !tolp_fifo_supported())
     throw std::runtime_error("FIFO outputs are unavailable on this platform");
   return std::make_unique<PlainWriter>(path);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "core/path_format.h"
 #include "io/multi_reader.h"
 #include "io/multi_writer.h"
 #include "support/compression.h"
@@ -56,12 +57,12 @@ const struct {
     {"reads.tolp.gz", Format::gzip},   {"reads.fastq.zst", Format::zstd},
     {"reads.zst", Format::zstd},       {"reads.fastq", Format::plain},
     {"reads.fq", Format::plain},       {"reads", Format::plain},
-    {"reads.FASTQ.GZ", Format::plain}, {"reads.Gz", Format::plain},
-    {"reads.ZST", Format::plain},      {"reads.gz.txt", Format::plain},
+    {"reads.FASTQ.GZ", Format::gzip},  {"reads.Gz", Format::gzip},
+    {"reads.ZST", Format::zstd},       {"reads.gz.txt", Format::plain},
     {"reads.zst.fastq", Format::plain}, {"reads.mem", Format::plain},
 };
 
-TEST(PathDispatch, WritersChooseTheFormatByTheExactEnding) {
+TEST(PathDispatch, WritersChooseTheFormatByTheEndingInAnyCase) {
   const auto reads = tolp_test::make_reads(4);
   for (const auto& ending : kEndings) {
     SCOPED_TRACE(ending.name);
@@ -74,7 +75,7 @@ TEST(PathDispatch, WritersChooseTheFormatByTheExactEnding) {
   }
 }
 
-TEST(PathDispatch, ReadersChooseTheFormatByTheExactEnding) {
+TEST(PathDispatch, ReadersChooseTheFormatByTheEndingInAnyCase) {
   const auto reads = tolp_test::make_reads(4);
   for (const auto& ending : kEndings) {
     SCOPED_TRACE(ending.name);
@@ -87,9 +88,28 @@ TEST(PathDispatch, ReadersChooseTheFormatByTheExactEnding) {
 
 TEST(PathDispatch, TolpEndingGoesToTheContainerReader) {
   TempDir dir;
-  const std::string path = dir.path("reads.gz.tolp");
-  write_file(path, "");
-  EXPECT_EQ(error_of([&] { MultiReader r(path); }), "failed to read TOLP header");
+  for (const char* name : {"reads.gz.tolp", "reads.TOLP"}) {
+    const std::string path = dir.path(name);
+    write_file(path, "");
+    EXPECT_EQ(error_of([&] { MultiReader r(path); }), "failed to read TOLP header") << name;
+  }
+}
+
+TEST(PathDispatch, FormatOfAPathIgnoresLetterCase) {
+  using tolp_internal::PathFormat;
+  const struct {
+    const char* path;
+    PathFormat format;
+  } cases[] = {
+      {"a.fastq", PathFormat::fastq},        {"a.FQ", PathFormat::fastq},
+      {"a.fastq.gz", PathFormat::fastq_gzip}, {"A.FASTQ.GZ", PathFormat::fastq_gzip},
+      {"a.zSt", PathFormat::fastq_zstd},     {"a.Tolp", PathFormat::tolp_file},
+      {"x.MEM", PathFormat::mem_key},        {"mem", PathFormat::fastq},
+      {".gz", PathFormat::fastq_gzip},       {"a.gz.fastq", PathFormat::fastq},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tolp_internal::format_of(c.path), c.format) << c.path;
+  EXPECT_TRUE(tolp_internal::is_fifo_path("p.FIFO"));
+  EXPECT_FALSE(tolp_internal::is_fifo_path("p.fifo.gz"));
 }
 
 TEST(PathDispatch, FifoPathsAreRefusedBeforeAnythingIsOpened) {

@@ -117,8 +117,10 @@ TEST_F(MemStoreTest, KeysWithoutBlocksAndBadKeys) {
   EXPECT_EQ(listing.mem_key, std::vector<std::string>{"empty.mem"});
   EXPECT_EQ(listing.n_reads, std::vector<double>{0});
 
+  EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "x.mem.txt"); }),
+            "TolpfMemReader key must end with .mem: x.mem.txt");
   EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "x.MEM"); }),
-            "TolpfMemReader key must end with .mem: x.MEM");
+            "TolpfMemReader key not found: x.MEM");  // an ending in any case is a key
   EXPECT_EQ(error_of([] { TolpfMemWriter w("x.tolp", mem_store); }), "TolpfMemWriter: key must end with .mem");
   EXPECT_EQ(error_of([] { tolp_internal::TolpfMultiWriter w("x", mem_store); }),
             "TolpfMultiWriter: expected .mem key");

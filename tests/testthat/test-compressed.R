@@ -114,11 +114,17 @@ test_that("compressed endings are checked against the file's signature", {
   missing <- file.path(dir, "missing.zst")
   expect_tolp_error(tolp_convert(missing, file.path(dir, "out.fastq")),
                     paste0("Failed to open zstd file: ", missing))
-  # Endings are case-sensitive: this one is plain text.
-  upper <- write_fastq(make_reads(2), file.path(dir, "reads.FASTQ.GZ"))
-  out <- file.path(dir, "out.fastq")
+  # Endings count in any letter case.
+  upper <- file.path(dir, "reads.FASTQ.GZ")
+  con <- gzfile(upper, "wb")
+  writeLines(readLines(write_fastq(make_reads(2))), con)
+  close(con)
+  out <- file.path(dir, "out.FASTQ.ZST")
   tolp_convert(upper, out)
-  expect_identical(read_fastq(out), make_reads(2))
+  expect_identical(readBin(out, "raw", 4), as.raw(c(0x28, 0xb5, 0x2f, 0xfd)))
+  back <- file.path(dir, "back.fastq")
+  tolp_convert(out, back)
+  expect_identical(read_fastq(back), make_reads(2))
 })
 
 test_that("gzip output of the sample reads is BGZF that every gzip reader accepts", {
