@@ -316,17 +316,9 @@ std::array<uint8_t, TOLP_FILE_HEADER_SIZE> generate_file_header() {
 }
 
 void write_block_bytes(std::ostream& out, const CompressedReadBlock& block) {
-  const ByteVector header = generate_block_header(block);
-  auto put = [&out](const void* data, size_t size) {
-    if (size > 0) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  };
-  put(header.data(), header.size());
-  put(block.name_prefix.data(), block.name_prefix.size());
-  put(block.name_lengths.data(), block.name_lengths.size());
-  put(block.name_tails.data(), block.name_tails.size());
-  put(block.seq_lengths.data(), block.seq_lengths.size());
-  put(block.sequences.data(), block.sequences.size());
-  put(block.qualities.data(), block.qualities.size());
+  for_each_stored_piece(block, [&out](const char* data, size_t size) {
+    out.write(data, static_cast<std::streamsize>(size));
+  });
 }
 
 unsigned read_file_header(std::istream& in, unsigned max_version) {

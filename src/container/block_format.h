@@ -74,8 +74,25 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block);
 // a * b, or "TOLP size overflow: " + what when it does not fit.
 size_t checked_mul_size_t(size_t a, size_t b, const char* what);
 
-// Writes the header bytes of `block` and then its six fields in order.
-// The stream's state tells the caller whether it worked.
+// Hands the stored bytes of `block` to put(data, size), piece by piece:
+// its header, then its six fields in order (empty pieces are skipped).
+template <typename Put>
+void for_each_stored_piece(const CompressedReadBlock& block, Put&& put) {
+  const ByteVector header = generate_block_header(block);
+  auto piece = [&put](const void* data, size_t size) {
+    if (size > 0) put(static_cast<const char*>(data), size);
+  };
+  piece(header.data(), header.size());
+  piece(block.name_prefix.data(), block.name_prefix.size());
+  piece(block.name_lengths.data(), block.name_lengths.size());
+  piece(block.name_tails.data(), block.name_tails.size());
+  piece(block.seq_lengths.data(), block.seq_lengths.size());
+  piece(block.sequences.data(), block.sequences.size());
+  piece(block.qualities.data(), block.qualities.size());
+}
+
+// Writes the stored bytes of `block` (for_each_stored_piece). The stream's
+// state tells the caller whether it worked.
 void write_block_bytes(std::ostream& out, const CompressedReadBlock& block);
 
 }  // namespace tolp_internal

@@ -11,45 +11,41 @@ namespace tolp_internal {
 
 namespace {
 
-void write_file_header(std::ostream& out) {
+void write_file_header(std::ostream& out) {  // for write_tolp
   const auto header = generate_file_header();
   out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
 }
 
 }  // namespace
 
-TolpfFileWriter::TolpfFileWriter(const std::string& path) {
-  // The suffix test comes first: a wrong path must not truncate anything.
-  if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfFileWriter: expected .tolp path");
-  out_.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out_.is_open()) throw std::runtime_error("TolpfFileWriter: open failed: " + path);
-  write_file_header(out_);
-  if (!out_) throw std::runtime_error("TolpfFileWriter: header write failed");
+namespace {
+
+// The suffix test comes first: a wrong path must not create anything.
+const std::string& checked_tolp_path(const std::string& path) {
+  if (format_of(path) != PathFormat::tolp_file)
+    throw std::runtime_error("TolpfFileWriter: expected .tolp path");
+  return path;
 }
 
-TolpfFileWriter::~TolpfFileWriter() {
-  try {
-    if (out_.is_open()) out_.close();
-  } catch (...) {
-  }
+}  // namespace
+
+TolpfFileWriter::TolpfFileWriter(const std::string& path)
+    : file_(checked_tolp_path(path), "TolpfFileWriter: open failed: ") {
+  const auto header = generate_file_header();
+  file_.write(reinterpret_cast<const char*>(header.data()), header.size(),
+              "TolpfFileWriter: header write failed");
 }
 
 void TolpfFileWriter::write_compressed_block(CompressedReadBlock&& block) {
-  write_block_bytes(out_, block);
-  if (!out_) throw std::runtime_error("TolpfFileWriter: block write failed");
+  for_each_stored_piece(block, [this](const char* data, size_t size) {
+    file_.write(data, size, "TolpfFileWriter: block write failed");
+  });
   block = CompressedReadBlock();
 }
 
-void TolpfFileWriter::flush() {
-  out_.flush();
-  if (!out_) throw std::runtime_error("TolpfFileWriter: flush failed");
-}
+void TolpfFileWriter::flush() {}
 
-void TolpfFileWriter::close() {
-  if (!out_.is_open()) return;
-  out_.close();  // a failing close sets failbit
-  if (!out_) throw std::runtime_error("TolpfFileWriter: close failed");
-}
+void TolpfFileWriter::close() { file_.close("TolpfFileWriter: close failed"); }
 
 TolpfMultiWriter::TolpfMultiWriter(const std::string& path) {
   if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfMultiWriter: expected .tolp path");

@@ -13,6 +13,7 @@
 
 #include "container/block_format.h"
 #include "core/read.h"
+#include "io/output_file.h"
 
 namespace tolp_internal {
 
@@ -24,23 +25,37 @@ class ITolpfWriter {
   virtual void flush() = 0;
   // Finishes the output; later calls do nothing.
   virtual void close() = 0;
+  // After close, once the whole run has succeeded: a file takes its final
+  // name (see OutputFile).
+  virtual void commit() {}
+  // For a failed run: closes without reporting and removes what this
+  // writer made; never throws. (A .mem key is rolled back instead.)
+  virtual void discard() noexcept {
+    try {
+      close();
+    } catch (...) {
+    }
+  }
 };
 
-// A .tolp file: the file header is on disk once the constructor returns,
-// so a writer closed without blocks leaves a valid, empty container.
+// A .tolp file: the file header is written by the constructor, so a
+// writer closed without blocks leaves a valid, empty container. Failures
+// throw their text + path + ": " + the system's reason. Blocks go to the
+// file unbuffered: each is one large write.
 class TolpfFileWriter : public ITolpfWriter {
  public:
   explicit TolpfFileWriter(const std::string& path);
-  ~TolpfFileWriter() override;
   TolpfFileWriter(const TolpfFileWriter&) = delete;
   TolpfFileWriter& operator=(const TolpfFileWriter&) = delete;
 
   void write_compressed_block(CompressedReadBlock&& block) override;
   void flush() override;
   void close() override;
+  void commit() override { file_.commit(); }
+  void discard() noexcept override { file_.discard(); }
 
  private:
-  std::ofstream out_;
+  OutputFile file_;
 };
 
 struct MemStore;

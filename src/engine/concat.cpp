@@ -45,7 +45,7 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
                         const tolp::TolpRunConfig& config, MemStore& store) {
   check_concat_arguments(inputs, output);
   std::vector<MultiReader> readers = open_readers(inputs, store);
-  SerialOutputRouter router(&config, store, inputs);
+  SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
     for (MultiReader& reader : readers) {
       for (;;) {

@@ -110,6 +110,7 @@ void FastqConcatGraph::run() {
     IWriter& out = writer_.writer();
     while (out.has_pending()) out.flush();
     out.close();
+    out.commit();
   } catch (...) {
     settle(graph_);
     remove_fastq_output(writer_, output_);
@@ -189,6 +190,7 @@ void TolpConcatGraph::run() {
     for (size_t i = 0; i < kTokens; ++i) limiter_.try_put(Token());
     graph_.wait_for_all();
     writer_->writer().close();
+    writer_->writer().commit();
   } catch (...) {
     settle(graph_);
     remove_block_output(*writer_, output_);

@@ -1,5 +1,6 @@
-// Removal of one output of a failed run, shared by the graph engines:
-// close it without reporting anything, then delete what the run made.
+// Removal of one output of a failed run, shared by the engines: close it
+// without reporting anything and delete what the run made (the file under
+// its final name, if any, stays as it was).
 #ifndef TOLP_ENGINE_FAILED_OUTPUTS_H
 #define TOLP_ENGINE_FAILED_OUTPUTS_H
 
@@ -10,8 +11,7 @@
 
 namespace tolp_internal {
 
-// Closes the writer and deletes the file (never a .fifo or a non-regular
-// file).
+// Closes the writer and deletes its temporary file.
 void remove_fastq_output(MultiWriter& writer, const std::string& path) noexcept;
 
 // A .mem key goes back to the blocks it held before the run (erased when

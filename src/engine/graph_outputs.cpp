@@ -129,7 +129,8 @@ void BlockFormatGraphOutput::close() { writer_->close(); }
 void BlockFormatGraphOutput::remove() noexcept { remove_block_output(writer_, path()); }
 
 GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config,
-                           MemStore& store, const std::vector<std::string>& inputs)
+                           MemStore& store, const std::vector<std::string>& inputs,
+                           const std::vector<NamedOutput>& named)
     : config_(config),
       store_(store),
       input_paths_(inputs),
@@ -145,6 +146,13 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       }) {
   fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
   container_backlog_.limit = container_backlog_blocks() * config.blocksize;
+  for (const NamedOutput& output : named) identities_.claim(output);
+  try {
+    for (const NamedOutput& output : named) output_for(output.path);
+  } catch (...) {
+    cleanup();
+    throw;
+  }
 }
 
 GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
@@ -155,6 +163,7 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
   auto found = outputs_.find(path);
   if (found != outputs_.end()) return *found->second;
   std::unique_ptr<GraphOutput> output;
+  identities_.claim(path);
   if (is_block_format_path(path)) {
     if (is_mem_key(path)) {
       refuse_mem_input_as_output(input_paths_, path);
@@ -256,7 +265,11 @@ void GraphOutputs::release_partial_blocks() {
 
 void GraphOutputs::close() {
   for (auto& entry : outputs_) entry.second->close();
+  for (auto& entry : outputs_) entry.second->commit();
+  cleaned_ = true;
 }
+
+GraphOutputs::~GraphOutputs() { cleanup(); }
 
 void GraphOutputs::cleanup() noexcept {
   if (cleaned_) return;

@@ -66,8 +66,10 @@ class GraphOutput {
   // the reads of the blocks it wrote to `written`.
   virtual uint64_t write_parked(uint64_t& written) = 0;
   virtual bool is_parked(uint64_t sequence) const = 0;
-  // Completes the output; the file or key stays.
+  // Completes the output; a file keeps its temporary name.
   virtual void close() = 0;
+  // After every output closed: a file takes its final name.
+  virtual void commit() = 0;
   // Closes and removes the output of a failed run; never throws.
   virtual void remove() noexcept = 0;
   // The container output behind this one, if it is one.
@@ -120,6 +122,7 @@ class FastqGraphOutput : public GraphOutput {
   uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
+  void commit() override { writer_->commit(); }
   void remove() noexcept override;
 
  private:
@@ -138,6 +141,7 @@ class BlockFormatGraphOutput : public GraphOutput {
   uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
+  void commit() override { writer_->commit(); }
   void remove() noexcept override;
   BlockFormatGraphOutput* as_block_format() override { return this; }
 
@@ -153,8 +157,12 @@ class BlockFormatGraphOutput : public GraphOutput {
 // Everything downstream of the route stage.
 class GraphOutputs {
  public:
+  // Checks the `named` outputs against each other and opens them at once,
+  // so that each exists after the run even when it gets no read.
   GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config, MemStore& store,
-               const std::vector<std::string>& inputs);
+               const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named);
+  // Removes the outputs unless close() completed them.
+  ~GraphOutputs();
   GraphOutputs(const GraphOutputs&) = delete;
   GraphOutputs& operator=(const GraphOutputs&) = delete;
 
@@ -168,7 +176,7 @@ class GraphOutputs {
   // filled container block. Wait for the graph again before close().
   void release_partial_blocks();
 
-  // Completes every output; the files stay.
+  // Completes every output, then gives every file its final name.
   void close();
 
   // Closes and removes every output of a failed run; never throws.
@@ -190,6 +198,7 @@ class GraphOutputs {
   MemStore& store_;
   const std::vector<std::string> input_paths_;
   const InputFiles input_files_;
+  OutputIdentities identities_;
   // Reads handed to the encoders and not yet written out, as reads or
   // encoded bytes, for FASTQ and for container outputs; the route stage
   // keeps each below a few blocks' worth.

@@ -9,19 +9,27 @@
 #include <vector>
 
 #include "core/read.h"
+#include "engine/output_files.h"
 
 // Runs `kernel` over `inputs`; serial for threads <= 1. Defined by the host
 // layer (src/r for the package), which installs the interrupt poll, prints
 // the excess-read notice and turns an interrupt into the host's own signal.
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
               tolp::TolpRunConfig config);
+// tolp_run for an operation that names its outputs in its arguments: they
+// are checked against each other before anything is opened, and each
+// exists after a successful run even when no read went to it.
+void tolp_run_with_outputs(const std::vector<std::string>& inputs,
+              const std::vector<tolp_internal::NamedOutput>& outputs, tolp::Kernel kernel,
+              int threads, tolp::TolpRunConfig config);
 
 namespace tolp_internal {
 
 // Chooses the engine by thread count and returns the inputs with excess
 // reads. The configuration's interrupt callback is used as given.
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
-                                 int threads, const tolp::TolpRunConfig& config);
+                                 int threads, const tolp::TolpRunConfig& config,
+                                 const std::vector<NamedOutput>& outputs = {});
 
 // The notice line for inputs with excess reads, without its newline.
 std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& inputs);

@@ -28,15 +28,17 @@ uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
 }  // namespace
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel,
-                           tolp::TolpRunConfig config, MemStore& store)
-    : TolpRunGraph(inputs, config, store, &kernel) {}
+                           tolp::TolpRunConfig config, MemStore& store,
+                           const std::vector<NamedOutput>& named)
+    : TolpRunGraph(inputs, config, store, &kernel, named) {}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-                           MemStore& store)
-    : TolpRunGraph(inputs, config, store, nullptr) {}
+                           MemStore& store, const std::vector<NamedOutput>& named)
+    : TolpRunGraph(inputs, config, store, nullptr, named) {}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-                           MemStore& store, Kernel* kernel)
+                           MemStore& store, Kernel* kernel,
+                           const std::vector<NamedOutput>& named)
     : config_(config),
       caller_(std::this_thread::get_id()),
       readers_(open_readers(inputs, store, true)),
@@ -44,7 +46,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
       reads_read_(inputs.size(), 0),
       last_block_(initial_last_block(config)),
       kernel_(kernel ? std::move(*kernel) : Kernel()),
-      outputs_(graph_, config_, store, inputs),
+      outputs_(graph_, config_, store, inputs, named),
       limiter_(graph_, kTokens),
       leader_(graph_, 1, [this](Token) { return leader_body(); }),
       join_(graph_, 1,
@@ -256,10 +258,10 @@ std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
 
 std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
-                                        MemStore& store) {
+                                        MemStore& store, const std::vector<NamedOutput>& named) {
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism,
                           static_cast<size_t>(threads));
-  TolpRunGraph graph(inputs, std::move(kernel), config, store);
+  TolpRunGraph graph(inputs, std::move(kernel), config, store, named);
   return graph.run();
 }
 

@@ -57,14 +57,14 @@ class TolpRunGraph {
   // and returns its kernel output, on the calling thread.
   using CallerStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&)>;
 
-  // In-graph kernel. Opens every input; an open failure throws before
-  // anything is written.
+  // In-graph kernel. Opens every input, then the `named` outputs; an open
+  // failure throws before anything is written.
   // .mem inputs and outputs live in `store`.
   TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel, tolp::TolpRunConfig config,
-               MemStore& store);
+               MemStore& store, const std::vector<NamedOutput>& named = {});
   // Process stage on the calling thread, for run_on_caller().
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-               MemStore& store);
+               MemStore& store, const std::vector<NamedOutput>& named = {});
   ~TolpRunGraph();
   TolpRunGraph(const TolpRunGraph&) = delete;
   TolpRunGraph& operator=(const TolpRunGraph&) = delete;
@@ -95,7 +95,7 @@ class TolpRunGraph {
   using ReaderNode = tbb::flow::function_node<Token, BlockPtr>;
 
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-               MemStore& store, Kernel* kernel);
+               MemStore& store, Kernel* kernel, const std::vector<NamedOutput>& named);
 
   BlockPtr leader_body();
   BlockPtr reader_node_body(size_t input);
@@ -142,7 +142,8 @@ class TolpRunGraph {
 // the run and runs the kernel on the graph.
 std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
-                                        MemStore& store = mem_store);
+                                        MemStore& store = mem_store,
+                                        const std::vector<NamedOutput>& named = {});
 
 }  // namespace tolp_internal
 

@@ -60,10 +60,11 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage,
-                                        const std::function<void()>& before_block) {
+                                        const std::function<void()>& before_block,
+                                        const std::vector<NamedOutput>& named) {
   std::vector<MultiReader> readers = open_readers(inputs, store);
   std::vector<uint64_t> counts(inputs.size(), 0);
-  SerialOutputRouter router(&config, store, inputs);
+  SerialOutputRouter router(&config, store, inputs, named);
   try {
     BlockPtrVec joined;
     for (uint64_t b = 0;; ++b) {
@@ -86,11 +87,15 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
 }
 
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
-                                      const tolp::TolpRunConfig& config, MemStore& store) {
+                                      const tolp::TolpRunConfig& config, MemStore& store,
+                                      const std::vector<NamedOutput>& named) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
-  return serial_run_blocks(inputs, config, store, [&](BlockPtrVec& joined, uint64_t b) {
-    return process_joined_block(joined, b, config, kernel);
-  });
+  return serial_run_blocks(
+      inputs, config, store,
+      [&](BlockPtrVec& joined, uint64_t b) {
+        return process_joined_block(joined, b, config, kernel);
+      },
+      {}, named);
 }
 
 }  // namespace tolp_internal

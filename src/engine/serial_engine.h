@@ -11,6 +11,7 @@
 
 #include "container/mem_store.h"
 #include "engine/blocks.h"
+#include "engine/output_files.h"
 #include "io/multi_reader.h"
 
 namespace tolp_internal {
@@ -36,16 +37,19 @@ using SerialStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&, 
 // interrupt, runs `before_block` (which may throw), stops at max_reads or
 // at the first input that ends, and routes each stage result. Returns the
 // inputs with excess reads. Throws after removing the outputs on any
-// failure; on an interrupt it removes them and returns.
+// failure; on an interrupt it removes them and returns. The `named`
+// outputs exist after a successful run even when they got no read.
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage,
-                                        const std::function<void()>& before_block = {});
+                                        const std::function<void()>& before_block = {},
+                                        const std::vector<NamedOutput>& named = {});
 
 // serial_run_blocks with a native kernel.
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
                                       const tolp::TolpRunConfig& config,
-                                      MemStore& store = mem_store);
+                                      MemStore& store = mem_store,
+                                      const std::vector<NamedOutput>& named = {});
 
 }  // namespace tolp_internal
 

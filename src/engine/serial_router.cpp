@@ -1,6 +1,7 @@
 #include "engine/serial_router.h"
 
 #include "core/path_format.h"
+#include "engine/failed_outputs.h"
 #include "core/sequence.h"
 
 namespace tolp_internal {
@@ -19,21 +20,33 @@ int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& confi
 }
 
 SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
-                                       const std::vector<std::string>& inputs)
-    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {}
-
-SerialOutputRouter::~SerialOutputRouter() {
-  if (done_) return;
+                                       const std::vector<std::string>& inputs,
+                                       const std::vector<NamedOutput>& named)
+    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {
+  for (const NamedOutput& output : named) identities_.claim(output);
   try {
-    close_all();
+    for (const NamedOutput& output : named) open(output.path);
   } catch (...) {
+    cleanup_outputs();
+    throw;
   }
 }
+
+void SerialOutputRouter::open(const std::string& path) {
+  if (is_block_format_path(path))
+    get_tolp_sink(path);
+  else
+    get_fastq_writer(path);
+}
+
+// A run that neither finished nor cleaned up failed on the way.
+SerialOutputRouter::~SerialOutputRouter() { cleanup_outputs(); }
 
 MultiWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
   auto found = fastq_outputs_.find(path);
   if (found != fastq_outputs_.end()) return *found->second;
   input_files_.refuse_as_output(path);
+  identities_.claim(path);
   auto writer = std::make_unique<MultiWriter>(path, fastq_output_level(path, *config_));
   MultiWriter& ref = *writer;
   fastq_outputs_.emplace(path, std::move(writer));
@@ -44,6 +57,7 @@ SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
   auto found = tolp_outputs_.find(path);
   if (found != tolp_outputs_.end()) return *found->second;
   auto sink = std::make_unique<SerialTolpSink>();
+  identities_.claim(path);
   if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);
     sink->writer = std::make_unique<TolpfMultiWriter>(path, store_);
@@ -102,30 +116,18 @@ void SerialOutputRouter::finish() {
     }
   }
   close_all();
+  for (auto& entry : fastq_outputs_) entry.second->writer().commit();
+  for (auto& entry : tolp_outputs_) entry.second->writer->writer().commit();
   done_ = true;
 }
 
 void SerialOutputRouter::cleanup_outputs() {
   if (done_) return;
   done_ = true;
-  for (auto& entry : fastq_outputs_) {
-    try {
-      entry.second->writer().close();
-    } catch (...) {
-    }
-    remove_output_file(entry.first);
-  }
+  for (auto& entry : fastq_outputs_) remove_fastq_output(*entry.second, entry.first);
   for (auto& entry : tolp_outputs_) {
-    SerialTolpSink& sink = *entry.second;
-    sink.pending.clear();
-    try {
-      sink.writer->writer().close();
-    } catch (...) {
-    }
-    if (is_mem_key(entry.first))
-      sink.writer->rollback_mem_key();
-    else
-      remove_output_file(entry.first);
+    entry.second->pending.clear();
+    remove_block_output(*entry.second->writer, entry.first);
   }
 }
 

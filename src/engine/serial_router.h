@@ -30,9 +30,12 @@ struct SerialTolpSink {
 class SerialOutputRouter {
  public:
   // `inputs` are the run's input paths: no output may overwrite one of
-  // them, and no .mem output may be one of the input keys.
+  // them, and no .mem output may be one of the input keys. The `named`
+  // outputs are checked against each other and opened at once, so that
+  // each exists after the run even when it gets no read.
   SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
-                     const std::vector<std::string>& inputs);
+                     const std::vector<std::string>& inputs,
+                     const std::vector<NamedOutput>& named = {});
   ~SerialOutputRouter();
   SerialOutputRouter(const SerialOutputRouter&) = delete;
   SerialOutputRouter& operator=(const SerialOutputRouter&) = delete;
@@ -42,13 +45,16 @@ class SerialOutputRouter {
   // Writes one processed block; the reads of block-format paths are moved
   // out of it.
   void write_processed(const std::shared_ptr<ProcessedBlock>& block);
-  // Encodes what is pending, flushes and closes every output; outputs stay.
+  // Encodes what is pending, flushes and closes every output, then gives
+  // every file its final name.
   void finish();
-  // Removes every output of a failed run: files are closed and deleted,
-  // .mem keys go back to what they held before the run. Never throws.
+  // Removes every output of a failed run: temporary files are closed and
+  // deleted, .mem keys go back to what they held before the run. Never
+  // throws.
   void cleanup_outputs();
 
  private:
+  void open(const std::string& path);
   void write_block_format(const std::string& path, std::vector<tolp::Read>& reads);
   void encode_pending(SerialTolpSink& sink);
   void close_all();
@@ -60,6 +66,7 @@ class SerialOutputRouter {
   bool done_ = false;
   std::vector<std::string> input_paths_;
   InputFiles input_files_;
+  OutputIdentities identities_;
 };
 
 // Whether a path is written as container blocks rather than FASTQ text.

@@ -1,34 +1,20 @@
 #include "io/gzip_writer.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "io/bgzf.h"
 
 namespace tolp_internal {
 
 GzipWriter::GzipWriter(const std::string& path, int level, size_t buffer_size)
-    : fd_(open_for_writing(path)),
+    : file_(path, "Failed to open "),
       level_(level),
       member_text_(std::max<size_t>(1, std::min(buffer_size, kBgzfTextPerMember))) {
-  if (!fd_.is_open()) throw std::runtime_error("Failed to open " + path);
   text_.reserve(member_text_);
 }
 
-GzipWriter::~GzipWriter() {
-  try {
-    close();
-  } catch (...) {
-    // A destructor must not throw; the descriptor is released regardless.
-  }
-}
-
 void GzipWriter::put(const char* data, size_t length, const char* failure) {
-  if (!write_all(fd_.get(), data, length)) {
-    text_.clear();
-    fd_.close();
-    throw std::runtime_error(failure);
-  }
+  file_.write(data, length, failure);
 }
 
 void GzipWriter::end_member(const char* failure) {
@@ -40,7 +26,6 @@ void GzipWriter::end_member(const char* failure) {
 }
 
 void GzipWriter::write(const char* data, size_t length) {
-  if (!fd_.is_open()) throw std::runtime_error("gzwrite failed");
   while (length > 0) {
     const size_t take = std::min(length, member_text_ - text_.size());
     text_.append(data, take);
@@ -56,22 +41,21 @@ void GzipWriter::writeLine(const std::string& line) {
 }
 
 void GzipWriter::flush() {
-  if (!fd_.is_open()) return;
+  if (!file_.is_open()) return;
   end_member("gzwrite failed");
 }
 
 void GzipWriter::write_encoded(const char* data, size_t length) {
-  if (!fd_.is_open()) throw std::runtime_error("gzwrite failed");
   end_member("gzwrite failed");
   put(data, length, "gzwrite failed");
 }
 
 void GzipWriter::close() {
-  if (!fd_.is_open()) return;
+  if (!file_.is_open()) return;
   end_member("gzclose failed");
   const std::string& eof = bgzf_eof_member();
   put(eof.data(), eof.size(), "gzclose failed");
-  if (!fd_.close()) throw std::runtime_error("gzclose failed");
+  file_.close("gzclose failed");
 }
 
 }  // namespace tolp_internal

@@ -1,32 +1,25 @@
 #include "io/plain_writer.h"
 
-#include <stdexcept>
-
 namespace tolp_internal {
 
-PlainWriter::PlainWriter(const std::string& path) : fd_(open_for_writing(path)) {
-  if (!fd_.is_open()) throw std::runtime_error("Failed to open " + path);
+PlainWriter::PlainWriter(const std::string& path) : file_(path, "Failed to open ") {
   buffer_.reserve(kBufferSize);
 }
 
-PlainWriter::~PlainWriter() {
-  if (!fd_.is_open()) return;
-  drain();
-  fd_.close();
-}
-
-bool PlainWriter::drain() {
-  const bool ok = write_all(fd_.get(), buffer_.data(), buffer_.size());
-  buffer_.clear();
-  return ok;
+void PlainWriter::drain(const char* failure) {
+  // Emptied whether or not the write succeeds.
+  struct Clear {
+    std::string& buffer;
+    ~Clear() { buffer.clear(); }
+  } clear{buffer_};
+  file_.write(buffer_.data(), buffer_.size(), failure);
 }
 
 void PlainWriter::write(const char* data, size_t length) {
-  if (!fd_.is_open()) throw std::runtime_error("write failed");
   if (buffer_.size() + length > kBufferSize) {
-    if (!drain()) throw std::runtime_error("write failed");
+    drain("write failed");
     if (length >= kBufferSize) {
-      if (!write_all(fd_.get(), data, length)) throw std::runtime_error("write failed");
+      file_.write(data, length, "write failed");
       return;
     }
   }
@@ -39,14 +32,14 @@ void PlainWriter::writeLine(const std::string& line) {
 }
 
 void PlainWriter::flush() {
-  if (!fd_.is_open()) return;
-  if (!drain()) throw std::runtime_error("flush failed");
+  if (!file_.is_open()) return;
+  drain("flush failed");
 }
 
 void PlainWriter::close() {
-  if (!fd_.is_open()) return;
+  if (!file_.is_open()) return;
   flush();
-  fd_.close();
+  file_.close("close failed");
 }
 
 }  // namespace tolp_internal

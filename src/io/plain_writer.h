@@ -1,32 +1,34 @@
-// Uncompressed output file, created or truncated at construction and
-// written through a 64 KiB buffer.
+// Uncompressed output file written through a 64 KiB buffer; see
+// OutputFile for when it takes its final name.
 #ifndef TOLP_IO_PLAIN_WRITER_H
 #define TOLP_IO_PLAIN_WRITER_H
 
 #include <string>
 
-#include "io/file_descriptor.h"
+#include "io/output_file.h"
 #include "io/writer.h"
 
 namespace tolp_internal {
 
 class PlainWriter : public IWriter {
  public:
-  // Throws "Failed to open " + path when the file cannot be created.
+  // Throws "Failed to open " + path + ": " + reason.
   explicit PlainWriter(const std::string& path);
-  ~PlainWriter() override;
 
+  // Failures throw "write failed: " + path + ": " + reason.
   void write(const char* data, size_t length) override;
   void writeLine(const std::string& line) override;
   void flush() override;
   void close() override;
+  void commit() override { file_.commit(); }
+  void discard() noexcept override { file_.discard(); }
 
  private:
-  // Hands the buffer to the file; false on a write error.
-  bool drain();
+  // Hands the buffer to the file.
+  void drain(const char* failure);
 
   static constexpr size_t kBufferSize = 65536;
-  FileDescriptor fd_;
+  OutputFile file_;
   std::string buffer_;
 };
 

@@ -20,8 +20,20 @@ class IWriter {
   virtual void write_encoded(const char* data, size_t length) { write(data, length); }
   // True while output remains that only a further flush would push out.
   virtual bool has_pending() const { return false; }
-  // Flushes and closes; later calls do nothing.
+  // Flushes and closes; later calls do nothing. The output keeps a
+  // temporary name until commit.
   virtual void close() = 0;
+  // After close, once the whole run has succeeded: the output takes its
+  // final name (see OutputFile).
+  virtual void commit() {}
+  // For a failed run: closes without reporting and removes what this
+  // writer made; never throws.
+  virtual void discard() noexcept {
+    try {
+      close();
+    } catch (...) {
+    }
+  }
 };
 
 }  // namespace tolp_internal

@@ -15,12 +15,11 @@ void throw_if_error(size_t rc, const char* what) {
 }  // namespace
 
 ZstdWriter::ZstdWriter(const std::string& path, int level, size_t buffer_size)
-    : file_(std::fopen(path.c_str(), "wb")),
+    : file_(path, "Failed to open "),
       stream_(ZSTD_createCStream()),
       input_(buffer_size, '\0'),
       output_(ZSTD_CStreamOutSize()),
       chunk_size_(buffer_size) {
-  if (!file_) throw std::runtime_error("Failed to open " + path);
   if (!stream_) throw std::runtime_error("ZSTD_createCCtx failed");
   throw_if_error(ZSTD_CCtx_reset(stream_.get(), ZSTD_reset_session_and_parameters),
                  "ZSTD_initCStream failed: ");
@@ -31,16 +30,8 @@ ZstdWriter::ZstdWriter(const std::string& path, int level, size_t buffer_size)
                  "ZSTD_initCStream failed: ");
 }
 
-ZstdWriter::~ZstdWriter() {
-  try {
-    close();
-  } catch (...) {
-    // A destructor must not throw; close has released everything already.
-  }
-}
-
 void ZstdWriter::write(const char* data, size_t length) {
-  if (!stream_) throw std::runtime_error("fwrite failed");
+  if (!stream_) file_.write(data, 0, "fwrite failed");  // closed: fails naming the file
   if (length > 0) frame_open_ = true;
   while (length > 0) {
     const size_t take = std::min(length, chunk_size_ - fill_);
@@ -60,9 +51,9 @@ void ZstdWriter::writeLine(const std::string& line) {
 void ZstdWriter::write_out(size_t length) { write_bytes(output_.data(), length); }
 
 void ZstdWriter::write_bytes(const char* data, size_t length) {
-  if (length > 0 && std::fwrite(data, 1, length, file_.get()) != length)
-    throw std::runtime_error("fwrite failed");
-  if (length > 0) wrote_any_ = true;
+  if (length == 0) return;
+  file_.write(data, length, "fwrite failed");
+  wrote_any_ = true;
 }
 
 void ZstdWriter::end_frame() {
@@ -72,7 +63,7 @@ void ZstdWriter::end_frame() {
 }
 
 void ZstdWriter::write_encoded(const char* data, size_t length) {
-  if (!stream_) throw std::runtime_error("fwrite failed");
+  if (!stream_) file_.write(data, 0, "fwrite failed");
   if (frame_open_) end_frame();
   write_bytes(data, length);
 }
@@ -103,21 +94,19 @@ void ZstdWriter::flush() {
     if (fill_ > 0) compressChunk();
     drainStream(ZSTD_flushStream);
   }
-  std::fflush(file_.get());
 }
 
 void ZstdWriter::close() {
-  if (!stream_ && !file_) return;
+  if (!stream_) return;
   try {
     // An output that got nothing at all is still one valid, empty frame.
     if (frame_open_ || !wrote_any_) end_frame();
   } catch (...) {
     stream_.reset();
-    file_.reset();
     throw;
   }
   stream_.reset();
-  if (std::fclose(file_.release()) != 0) throw std::runtime_error("ZstdWriter: fclose failed");
+  file_.close("ZstdWriter: fclose failed");
 }
 
 }  // namespace tolp_internal

@@ -83,5 +83,9 @@ void rcpp_tolp_demux(const std::vector<std::string>& input,
     for (size_t i = 0; i < batch.size(); ++i) pairs.emplace_back(out[i], std::move(batch[i]));
     return pairs;
   };
-  tolp_run(input, kernel, threads, config_from_options(false, 0));
+  std::vector<NamedOutput> outputs;
+  for (const std::vector<std::string>& per_label : paths)
+    for (const NamedOutput& output : named_outputs("output_format", per_label))
+      outputs.push_back(output);
+  tolp_run_with_outputs(input, outputs, kernel, threads, config_from_options(false, 0));
 }

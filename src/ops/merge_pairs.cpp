@@ -201,7 +201,10 @@ tolp_internal::MergeSummary rcpp_tolp_merge_pairs(
       throw std::runtime_error("tolp_merge_pairs expects exactly 2 reads per record");
     return merge_batch(batch, params, stats.local());
   };
-  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, 0));
+  std::vector<NamedOutput> outputs{{output_merged, "output_merged", 0}};
+  for (const NamedOutput& unmerged : named_outputs("output_unmerged", output_unmerged))
+    outputs.push_back(unmerged);
+  tolp_run_with_outputs(input, outputs, kernel, std::max(1, threads), config_from_options(false, 0));
   MergeStats total;
   stats.for_each([&total](const MergeStats& part) { total.add(part); });
   return summarize_merge(total);

@@ -47,6 +47,7 @@ void rcpp_tolp_quality_filter(const std::vector<std::string>& input,
   if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
   const tolp_internal::QualityThresholds thresholds{min_mean_quality, max_low_q_bases,
                                                     low_q_threshold};
-  tolp_run(input, tolp_internal::quality_filter_kernel(output, thresholds), threads,
+  tolp_run_with_outputs(input, tolp_internal::named_outputs("output", output),
+           tolp_internal::quality_filter_kernel(output, thresholds), threads,
            tolp_internal::config_from_options(false, 0));
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using tolp_internal::named_outputs;
 using Pairs = std::vector<std::pair<std::string, tolp::Read>>;
 
 void check_input_output(const std::vector<std::string>& input,
@@ -41,7 +42,8 @@ void rcpp_tolp_convert(std::vector<std::string> input, const std::vector<std::st
   tolp::Kernel kernel = [&output](std::vector<tolp::Read> batch, unsigned long long) {
     return route_batch(output, std::move(batch));
   };
-  tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
+           tolp_internal::config_from_options(false, 0));
 }
 
 void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -82,18 +84,22 @@ void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::stri
     tolp::Kernel kernel = [&output](std::vector<tolp::Read> batch, unsigned long long) {
       return route_batch(output, std::move(batch));
     };
-    tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, head));
+    tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
+             tolp_internal::config_from_options(false, head));
     return;
   }
-  if (indices.empty()) return;
   const std::unordered_set<unsigned long long> selected(indices.begin(), indices.end());
-  const unsigned long long last = *std::max_element(indices.begin(), indices.end());
+  // With no index the run reads one read and writes none, so that the
+  // outputs are still created and the inputs still checked.
+  const unsigned long long last =
+      indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
   tolp::Kernel kernel = [&output, &selected](std::vector<tolp::Read> batch,
                                              unsigned long long index) {
     if (selected.count(index) == 0) return Pairs();
     return route_batch(output, std::move(batch));
   };
-  tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, last + 1));
+  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
+           tolp_internal::config_from_options(false, last + 1));
 }
 
 void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -106,7 +112,8 @@ void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std:
     if (std::floor((i + 1) * amount) <= std::floor(i * amount)) return Pairs();
     return route_batch(output, std::move(batch));
   };
-  tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
+           tolp_internal::config_from_options(false, 0));
 }
 
 void rcpp_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -117,5 +124,6 @@ void rcpp_tolp_wait(std::vector<std::string> input, const std::vector<std::strin
     if (sleep_ms > 0) sleep_milliseconds(sleep_ms);
     return route_batch(output, std::move(batch));
   };
-  tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
+           tolp_internal::config_from_options(false, 0));
 }

@@ -54,7 +54,8 @@ LabelCounts trim_adapters(const std::vector<std::string>& input,
     }
     return tolp::zip(output, std::move(batch));
   };
-  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), kernel, std::max(1, threads),
+           config_from_options(false, 0));
   return counter.combined();
 }
 

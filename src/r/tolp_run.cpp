@@ -55,12 +55,19 @@ void finish_run(const InterruptState& state, const std::string& operation,
 
 }  // namespace tolp_internal
 
-void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
-              tolp::TolpRunConfig config) {
+void tolp_run_with_outputs(const std::vector<std::string>& inputs,
+                           const std::vector<tolp_internal::NamedOutput>& outputs,
+                           tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
   using namespace tolp_internal;
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   InterruptState state;
   install_interrupt_check(config, state);
-  const std::vector<uint64_t> excess = run_engine(inputs, std::move(kernel), threads, config);
+  const std::vector<uint64_t> excess =
+      run_engine(inputs, std::move(kernel), threads, config, outputs);
   finish_run(state, "tolp_run", excess);
+}
+
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config) {
+  tolp_run_with_outputs(inputs, {}, std::move(kernel), threads, config);
 }

@@ -76,7 +76,9 @@ TEST(Demux, WritesEveryInputToItsLabelsFiles) {
   EXPECT_EQ(file("AAAA", 2), tolp_test::fastq_text({r2[0], r2[3]}));
   EXPECT_EQ(file("CCCC", 2), tolp_test::fastq_text({r2[1]}));
   EXPECT_EQ(file("NO_MATCH", 1), tolp_test::fastq_text({r1[2]}));
-  EXPECT_FALSE(tolp_test::file_exists(dir.path("s_MULTI_MATCH_R1.fastq")));
+  // Every label's files exist, those without reads empty.
+  EXPECT_EQ(file("MULTI_MATCH", 1), "");
+  EXPECT_EQ(file("MULTI_MATCH", 2), "");
 }
 
 TEST(Demux, ChecksArgumentsInOrderBeforeOpeningAnything) {

@@ -142,17 +142,17 @@ TEST(Concat, AllEmptyInputs) {
   for (const char* ending : kOutputEndings) {
     const std::string out = output_path(dir, ending);
     tolp_test::clear_outputs({out});
-    tolp_concat({a, b}, out, 1, config(4));
-    EXPECT_EQ(tolp_test::snapshot({out}).at(out), "<absent>") << ending;
-    tolp_concat({a, b}, out, 4, config(4));
-    if (tolp::ends_with(out, ".mem")) {
-      ASSERT_EQ(tolp_internal::mem_store.count(out), 1u);
-      EXPECT_TRUE(tolp_internal::mem_store.at(out).empty());
-    } else if (tolp::ends_with(out, ".tolp")) {
-      EXPECT_EQ(tolp_test::read_file(out), tolp_test::file_header_bytes());
-    } else {
-      EXPECT_TRUE(tolp_test::file_exists(out)) << ending;
-      EXPECT_TRUE(tolp_test::read_all(out).empty()) << ending;
+    for (int threads : {1, 4}) {
+      tolp_concat({a, b}, out, threads, config(4));
+      if (tolp::ends_with(out, ".mem")) {
+        ASSERT_EQ(tolp_internal::mem_store.count(out), 1u);
+        EXPECT_TRUE(tolp_internal::mem_store.at(out).empty());
+      } else if (tolp::ends_with(out, ".tolp")) {
+        EXPECT_EQ(tolp_test::read_file(out), tolp_test::file_header_bytes());
+      } else {
+        EXPECT_TRUE(tolp_test::file_exists(out)) << ending;
+        EXPECT_TRUE(tolp_test::read_all(out).empty()) << ending;
+      }
     }
     tolp_test::clear_outputs({out});
   }

@@ -47,6 +47,7 @@ void write_all(const std::string& path, int level, const std::vector<Read>& read
   MultiWriter writer(path, level);
   writer.write_block(reads);
   writer->close();
+  writer->commit();
 }
 
 const struct {
@@ -144,14 +145,28 @@ TEST(PathDispatch, LevelReachesOnlyTheCompressingWriters) {
   EXPECT_EQ(bytes["9a.fastq"], bytes["1a.fastq"]);
 }
 
-TEST(PathDispatch, ExistingOutputsAreReplacedAtConstruction) {
+TEST(PathDispatch, ExistingOutputsAreReplacedOnlyAtCommit) {
+  const auto reads = tolp_test::make_reads(3);
   for (const char* name : {"out.fastq", "out.gz", "out.zst"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const std::string path = dir.path(name);
-    write_file(path, std::string(100000, 'x'));
+    const std::string old(100000, 'x');
+    write_file(path, old);
+    {
+      MultiWriter dropped(path, 3);
+      dropped.write_block(reads);
+      dropped->close();
+    }
+    EXPECT_EQ(read_file(path), old);
+    EXPECT_EQ(dir.files().size(), 1u);
     MultiWriter writer(path, 3);
-    EXPECT_EQ(read_file(path), "");
+    writer.write_block(reads);
+    writer->close();
+    EXPECT_EQ(read_file(path), old);
+    writer->commit();
+    EXPECT_EQ(read_all(path), reads);
+    EXPECT_EQ(dir.files().size(), 1u);
   }
 }
 
@@ -173,6 +188,7 @@ TEST(PathDispatch, RoundTripThroughEveryFormatKeepsTheReads) {
       writer.write_block(block);
     } while (block.size() == 500);
     writer->close();
+    writer->commit();
     from = to;
   }
   EXPECT_EQ(read_all(dir.path("step.fastq.zst")), reads);

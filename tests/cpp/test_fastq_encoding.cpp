@@ -230,7 +230,11 @@ TEST_F(CompressedRunOutputs, EmptyOutputsAreValidCompressedFiles) {
   for (const char* name : {"empty.fastq.gz", "empty.fastq.zst"}) {
     SCOPED_TRACE(name);
     const std::string path = dir_.path(name);
-    { tolp_internal::MultiWriter writer(path, 6); writer->close(); }
+    {
+      tolp_internal::MultiWriter writer(path, 6);
+      writer->close();
+      writer->commit();
+    }
     EXPECT_TRUE(tolp_test::read_with_multireader(path).empty());
     if (tolp::ends_with(name, ".gz")) EXPECT_EQ(read_file(path), tolp_internal::bgzf_eof_member());
   }

@@ -127,6 +127,7 @@ TEST(CompressedStreams, WritersProduceBgzfMembersAndOneChecksummedFrame) {
     auto writer = gzip_writer(path);
     writer->write(text.data(), text.size());
     writer->close();
+    writer->commit();
     const std::string bytes = read_file(path);
     EXPECT_EQ(tolp_test::gunzip_all(bytes), text);
     const auto members = tolp_test::bgzf_members(bytes);
@@ -147,6 +148,7 @@ TEST(CompressedStreams, WritersProduceBgzfMembersAndOneChecksummedFrame) {
     auto writer = zstd_writer(path);
     writer->write(text.data(), text.size());
     writer->close();
+    writer->commit();
     const std::string bytes = read_file(path);
     bool single = false, checksummed = false;
     EXPECT_EQ(tolp_test::unzstd_frame(bytes, &single), text);
@@ -191,6 +193,7 @@ TEST(CompressedStreams, LinesLongerThanTheBufferReadWhole) {
     auto writer = codec.open(ours);
     for (const auto& line : lines) writer->writeLine(line);
     writer->close();
+    writer->commit();
     EXPECT_EQ(codec.decode(read_file(ours)), text + "\n");
     EXPECT_EQ(read_lines(ours), lines);
   }
@@ -201,7 +204,9 @@ TEST(CompressedStreams, EmptyOutputsAreValidEmptyFiles) {
     SCOPED_TRACE(codec.kind);
     TempDir dir;
     const std::string path = dir.path(std::string("empty") + codec.suffix);
-    codec.open(path)->close();
+    auto writer = codec.open(path);
+    writer->close();
+    writer->commit();
     const std::string bytes = read_file(path);
     EXPECT_GE(bytes.size(), codec.signature_size);
     EXPECT_EQ(codec.decode(bytes), "");
@@ -220,27 +225,33 @@ TEST(CompressedStreams, CloseIsIdempotentAndDestructorFinishesTheFile) {
       auto writer = codec.open(closed);
       writer->write(text.data(), text.size());
       writer->close();
-      const std::string after_first = read_file(closed);
+      const std::string after_first = read_file(tolp_test::incomplete_file(closed));
       writer->close();
       writer->flush();
+      writer->commit();
       EXPECT_EQ(read_file(closed), after_first);
       // Nothing may follow close; it must fail rather than crash or vanish.
       EXPECT_EQ(error_of([&] { writer->writeLine(std::string(kChunk, 'A')); }),
-                codec.suffix == std::string(".gz") ? "gzwrite failed" : "fwrite failed");
+                std::string(codec.suffix == std::string(".gz") ? "gzwrite" : "fwrite") +
+                    " failed: " + closed + ": Bad file descriptor");
     }
     EXPECT_EQ(codec.decode(read_file(closed)), text);
 
+    // A writer dropped before close leaves nothing behind.
     const std::string dropped = dir.path(std::string("dropped") + codec.suffix);
     codec.open(dropped)->write(text.data(), text.size());
-    EXPECT_EQ(codec.decode(read_file(dropped)), text);
+    EXPECT_FALSE(tolp_test::file_exists(dropped));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"closed" + std::string(codec.suffix)});
   }
 }
 
 TEST(CompressedStreams, WritersReportTheirOpenFailure) {
   TempDir dir;
   const std::string gz = dir.path("no/dir/out.gz"), zst = dir.path("no/dir/out.zst");
-  EXPECT_EQ(error_of([&] { GzipWriter w(gz, 6, kChunk); }), "Failed to open " + gz);
-  EXPECT_EQ(error_of([&] { ZstdWriter w(zst, 3, kChunk); }), "Failed to open " + zst);
+  EXPECT_EQ(error_of([&] { GzipWriter w(gz, 6, kChunk); }),
+            "Failed to open " + gz + ": No such file or directory");
+  EXPECT_EQ(error_of([&] { ZstdWriter w(zst, 3, kChunk); }),
+            "Failed to open " + zst + ": No such file or directory");
 }
 
 // /dev/full accepts open and fails every write with ENOSPC.
@@ -255,11 +266,11 @@ TEST(CompressedStreams, WriteFailuresAreNeverSilent) {
   } cases[] = {
       // Small text sits in zlib's buffer until the member is finished.
       {"gzip, small", [] { return std::make_unique<GzipWriter>("/dev/full", 6, kChunk); }, "@r\n",
-       "gzclose failed"},
+       "gzclose failed: /dev/full: No space left on device"},
       {"gzip, chunks", [] { return std::make_unique<GzipWriter>("/dev/full", 1, kChunk); }, big,
-       "gzwrite failed"},
+       "gzwrite failed: /dev/full: No space left on device"},
       {"zstd, small", [] { return std::make_unique<ZstdWriter>("/dev/full", 3, kChunk); }, "@r\n",
-       "ZstdWriter: fclose failed"},
+       "fwrite failed: /dev/full: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -285,19 +296,22 @@ TEST(GzipWriter, EndsAMemberAfterEveryFullChunkAndAtFlush) {
   std::string text;
   for (size_t i = 0; text.size() < member + 10; ++i) text += "line " + std::to_string(i) + "\n";
   GzipWriter writer(path, 6, kChunk);
+  const std::string written = tolp_test::incomplete_file(path);
   writer.write(text.data(), member - 1);
-  EXPECT_EQ(read_file(path).size(), 0u) << "compressed before a member was full";
+  EXPECT_EQ(read_file(written).size(), 0u) << "compressed before a member was full";
   writer.write(text.data() + member - 1, 1);
-  const std::string first = read_file(path);
+  const std::string first = read_file(written);
   EXPECT_EQ(tolp_test::gunzip_all(first), text.substr(0, member));
   ASSERT_EQ(tolp_test::bgzf_members(first).size(), 1u);
 
   writer.write(text.data() + member, text.size() - member);
-  EXPECT_EQ(read_file(path), first) << "a partial member went out early";
+  EXPECT_EQ(read_file(written), first) << "a partial member went out early";
   writer.flush();
-  EXPECT_EQ(tolp_test::gunzip_all(read_file(path)), text);
-  EXPECT_EQ(tolp_test::bgzf_members(read_file(path)).size(), 2u);
+  EXPECT_EQ(tolp_test::gunzip_all(read_file(written)), text);
+  EXPECT_EQ(tolp_test::bgzf_members(read_file(written)).size(), 2u);
+  EXPECT_FALSE(tolp_test::file_exists(path)) << "named before commit";
   writer.close();
+  writer.commit();
   const std::string closed = read_file(path);
   EXPECT_EQ(tolp_test::gunzip_all(closed), text);
   EXPECT_EQ(closed.substr(closed.size() - 28), tolp_internal::bgzf_eof_member());

@@ -177,6 +177,8 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
   tolp_internal::TolpfMultiWriter file(dir.path("x.tolp"));
   EXPECT_EQ(file.mem_writer(), nullptr);
   file.rollback_mem_key();
+  file->close();
+  file->commit();
   EXPECT_TRUE(tolp_test::file_exists(dir.path("x.tolp")));
 }
 

@@ -238,8 +238,11 @@ TEST(ParallelEngine, AKernelFailureRemovesEveryOutputAndKeepsItsMessage) {
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "kernel failed at 20");
     }
-    for (const std::string& path : {out.fastq, out.gz, out.zst, out.tolp})
+    // The older file stays as it was; nothing else is left behind.
+    EXPECT_EQ(tolp_test::read_file(out.fastq), "an older file of that name\n");
+    for (const std::string& path : {out.gz, out.zst, out.tolp})
       EXPECT_FALSE(tolp_test::file_exists(path)) << path << " with " << threads << " threads";
+    EXPECT_EQ(dir.files().size(), 2u) << threads;  // the input and the older file
     EXPECT_EQ(tolp_test::snapshot({out.mem}).at(out.mem), old_key);
   }
   tolp_test::clear_outputs({out.mem});

@@ -125,6 +125,7 @@ TEST(MultiWriter, WritesFourLineRecordsAndTruncates) {
     writer.write_block({});
     writer->close();
     writer->close();
+    writer->commit();
   }
   EXPECT_EQ(tolp_test::read_file(path), "@a b\nAC\n+\nII\n@c\n\n+\n\n");
 }
@@ -136,7 +137,7 @@ TEST(MultiWriter, OpenFailuresNameThePath) {
     MultiWriter writer(path, 1);
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Failed to open " + path);
+    EXPECT_EQ(std::string(e.what()), "Failed to open " + path + ": No such file or directory");
   }
 }
 

@@ -169,17 +169,21 @@ TEST(TolpfFileWriter, WritesHeaderThenBlocksAndEmptiesThem) {
     writer.flush();
     writer.close();
     writer.close();
+    writer.commit();
   }
   EXPECT_EQ(tolp_test::read_file(path), file.bytes);
 
   const std::string empty = dir.path("empty.tolp");
   tolp_internal::TolpfMultiWriter holder(empty);
   holder->close();
+  holder->commit();
   EXPECT_EQ(tolp_test::read_file(empty), tolp_test::file_header_bytes());
 
-  // An existing file is truncated at construction.
+  // An existing file is replaced only at commit.
   tolp_internal::TolpfFileWriter again(path);
-  again.flush();
+  again.close();
+  EXPECT_EQ(tolp_test::read_file(path), file.bytes);
+  again.commit();
   EXPECT_EQ(tolp_test::read_file(path), tolp_test::file_header_bytes());
 }
 
@@ -191,35 +195,18 @@ TEST(TolpfFileWriter, RefusesBadPathsWithoutCreatingFiles) {
   EXPECT_FALSE(tolp_test::file_exists(fastq));
   const std::string nowhere = dir.path("no/such/dir/out.tolp");
   EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileWriter w(nowhere); }),
-            "TolpfFileWriter: open failed: " + nowhere);
+            "TolpfFileWriter: open failed: " + nowhere + ": No such file or directory");
 }
 
 // A file on a full disk: each failing step reports itself.
-TEST(TolpfFileWriter, ReportsWriteFlushAndCloseFailures) {
+TEST(TolpfFileWriter, ReportsWriteFailuresWithThePathAndTheReason) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
   const std::string path = dir.path("full.tolp");
   std::filesystem::create_symlink("/dev/full", path);
-  const auto big = compress_reads(tolp_test::make_reads(2000, 100), 1);
-  const auto small = compress_reads(tolp_test::make_reads(1), 1);
-  {
-    tolp_internal::TolpfFileWriter writer(path);  // the header waits in the buffer
-    CompressedReadBlock block = small;
-    writer.write_compressed_block(std::move(block));
-    EXPECT_EQ(error_of([&] { writer.flush(); }), "TolpfFileWriter: flush failed");
-  }
-  {
-    tolp_internal::TolpfFileWriter writer(path);
-    CompressedReadBlock block = big;
-    EXPECT_EQ(error_of([&] { writer.write_compressed_block(std::move(block)); }),
-              "TolpfFileWriter: block write failed");
-  }
-  {
-    tolp_internal::TolpfFileWriter writer(path);
-    EXPECT_EQ(error_of([&] { writer.close(); }), "TolpfFileWriter: close failed");
-    EXPECT_EQ(error_of([&] { writer.close(); }), "<no error>");
-  }
-  tolp_internal::TolpfFileWriter unclosed(path);  // its destructor must stay silent
+  // The header is written at once, so the device's refusal shows there.
+  EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileWriter writer(path); }),
+            "TolpfFileWriter: header write failed: " + path + ": No space left on device");
 }
 
 TEST(WholeContainer, SeventyThousandReadsMakeTwoBlocks) {

@@ -58,14 +58,15 @@ test_that("a missing input leaves an existing output untouched", {
   }
 })
 
-test_that("inputs without reads create an output only with threads", {
+test_that("inputs without reads create an empty output at every thread count", {
   dir <- local_dir()
   empty <- write_fastq(make_reads(0), file.path(dir, "empty.fastq"))
-  out <- file.path(dir, "out.fastq")
-  tolp_concat(c(empty, empty), out, threads = 1)
-  expect_false(file.exists(out))
-  tolp_concat(c(empty, empty), out, threads = 4)
-  expect_identical(file.size(out), 0)
-  tolp_concat(empty, file.path(dir, "out.tolp"), threads = 4)
-  expect_identical(file.size(file.path(dir, "out.tolp")), 16)
+  for (threads in c(1, 4)) {
+    out <- file.path(dir, paste0("out", threads, ".fastq"))
+    writeLines("an older file", out)
+    tolp_concat(c(empty, empty), out, threads = threads)
+    expect_identical(file.size(out), 0)
+    tolp_concat(empty, file.path(dir, "out.tolp"), threads = threads)
+    expect_identical(file.size(file.path(dir, "out.tolp")), 16)
+  }
 })

@@ -29,7 +29,8 @@ test_that("demux sends every read of a batch to the files of its barcode", {
   # A first read shorter than every barcode, and one matching none.
   expect_identical(read_fastq(file("NO_MATCH", 1)), r1[3:4, ], ignore_attr = TRUE)
   expect_identical(read_fastq(file("NO_MATCH", 2)), r2[3:4, ], ignore_attr = TRUE)
-  expect_false(file.exists(file("MULTI_MATCH", 1)))
+  # Every label's files exist, empty when no read went there.
+  expect_identical(file.size(file(c("MULTI_MATCH", "MULTI_MATCH"), 1:2)), c(0, 0))
 
   # Three substitutions let ACAAGT (1 from AAAA, 3 from CCCC) match both.
   formats3 <- file.path(dir, c("three_{barcode}_R1.fastq", "three_{barcode}_R2.fastq"))
@@ -44,7 +45,10 @@ test_that("demux looks only at the start of the first read", {
   r1 <- write_fastq(reads_of(c("TTTTTT", "GAAAAT"), "a"), file.path(dir, "r1.fastq"))
   r2 <- write_fastq(reads_of(c("AAAATT", "TTTTTT"), "b"), file.path(dir, "r2.fastq"))
   tolp_demux(c(r1, r2), file.path(dir, c("{barcode}_1.fq", "{barcode}_2.fq")), "AAAA")
-  expect_identical(list.files(dir, "_[12]\\.fq$"), c("NO_MATCH_1.fq", "NO_MATCH_2.fq"))
+  expect_identical(list.files(dir, "_[12]\\.fq$"),
+                   paste0(rep(c("AAAA", "MULTI_MATCH", "NO_MATCH"), each = 2), c("_1.fq", "_2.fq")))
+  expect_identical(read_fastq(file.path(dir, "AAAA_1.fq")), make_reads(0))
+  expect_identical(nrow(read_fastq(file.path(dir, "NO_MATCH_2.fq"))), 2L)
   # Counting finds the barcode in the second read, and anywhere in a read.
   expect_identical(tolp_count_barcodes(c(r1, r2), "AAAA"), counts("AAAA", 2))
 })
@@ -53,7 +57,8 @@ test_that("only the first {barcode} of a template is replaced", {
   dir <- local_dir()
   input <- write_fastq(reads_of("ACGT", "a"), file.path(dir, "in.fastq"))
   tolp_demux(input, file.path(dir, "x_{barcode}_{barcode}.fq"), "AC")
-  expect_identical(list.files(dir, "^x_"), "x_AC_{barcode}.fq")
+  expect_identical(list.files(dir, "^x_"),
+                   c("x_AC_{barcode}.fq", "x_MULTI_MATCH_{barcode}.fq", "x_NO_MATCH_{barcode}.fq"))
 })
 
 test_that("two equal barcodes are a multiple match for demux, one barcode for counting", {

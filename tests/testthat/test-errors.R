@@ -37,7 +37,8 @@ test_that("malformed input fails and leaves no partial output", {
 test_that("an unwritable output fails with the path", {
   input <- write_fastq(make_reads(3))
   out <- file.path(tempfile(), "no", "such", "out.fastq")
-  expect_tolp_error(tolp_convert(input, out), paste0("Failed to open ", out))
+  expect_tolp_error(tolp_convert(input, out),
+                    paste0("Failed to open ", out, ": No such file or directory"))
 })
 
 test_that("an output that is one of the inputs is refused and the input kept", {

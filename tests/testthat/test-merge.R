@@ -78,11 +78,12 @@ test_that("pairs that do not merge are counted, and written unchanged when asked
   expect_identical(stats, list(merged_reads = 0, unmerged_reads = 2, mean_insert_size = NA_real_,
                                sd_insert_size = NA_real_, mean_overlap = NA_real_,
                                mean_mismatch_rate = NA_real_))
-  expect_false(any(file.exists(c(merged, unmerged))))
+  expect_identical(file.size(merged), 0)
+  expect_false(any(file.exists(unmerged)))
   tolp_merge_pairs(input, merged, unmerged, min_overlap = 4, max_mismatch_rate = 0)
   expect_identical(read_fastq(unmerged[1]), read_fastq(input[1]))
   expect_identical(read_fastq(unmerged[2]), read_fastq(input[2]))
-  expect_false(file.exists(merged))
+  expect_identical(file.size(merged), 0)
 })
 
 test_that("a mate whose quality is longer than its sequence stops the run", {

@@ -9,12 +9,13 @@ test_that("convert copies reads and keeps pairs in lock-step", {
   expect_identical(read_fastq(out[2]), make_reads(10, "b"))
 })
 
-test_that("convert of an empty input creates nothing", {
+test_that("convert of an empty input creates an empty output", {
   dir <- local_dir()
   empty <- write_fastq(make_reads(0), file.path(dir, "empty.fastq"))
   out <- file.path(dir, "out.fastq")
+  writeLines("left from an earlier run", out)
   tolp_convert(empty, out)
-  expect_false(file.exists(out))
+  expect_identical(file.size(out), 0)
 })
 
 test_that("chunk splits into numbered files with the remainder last", {
@@ -55,9 +56,10 @@ test_that("slice keeps the head or chosen positions, in input order", {
   expect_identical(nrow(read_fastq(out)), 2L)
   tolp_slice(input, out, indices = c(5, 2, 5, 99))
   expect_identical(read_fastq(out)$name, c("r1", "r4"))
-  unlink(out)
   .Call(tolp:::`_tolp_rcpp_tolp_slice`, input, out, 0, numeric(), 1L)
-  expect_false(file.exists(out))
+  expect_identical(file.size(out), 0)
+  tolp_slice(input, out, indices = 11)
+  expect_identical(file.size(out), 0)
   expect_error(tolp_slice(input, out), "exactly one of")
   expect_error(tolp_slice(input, out, indices = 0), "`indices` must be whole numbers >= 1")
 })
@@ -73,9 +75,8 @@ test_that("downsample keeps an evenly spaced share", {
     tolp_downsample(input, out, amount = case[[1]])
     expect_identical(read_fastq(out)$name, case[[2]], info = case[[1]])
   }
-  unlink(out)
   tolp_downsample(input, out, amount = 0)
-  expect_false(file.exists(out))
+  expect_identical(file.size(out), 0)
   for (amount in c(1.5, -0.1)) {
     expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_downsample`, input, out, amount, 1L),
                       "amount must between 0 and 1")

@@ -44,8 +44,8 @@ test_that("an adapter later in the read is not found; untrimmed batches stay or 
   expect_identical(kept$r2, reads_of("b", "TTTTTTTT"))
   expect_identical(kept$table, adapter_counts("NO_ADAPTER", 1))
   dropped <- trim_one("CCAGATCGG", "IIIIIIIII", "AGATC", discard = TRUE)
-  expect_null(dropped$r1)
-  expect_null(dropped$r2)
+  expect_identical(dropped$r1, make_reads(0))
+  expect_identical(dropped$r2, make_reads(0))
   expect_identical(dropped$table, adapter_counts("NO_ADAPTER", 1))
 })
 

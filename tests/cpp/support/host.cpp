@@ -5,9 +5,16 @@
 
 #include "engine/run.h"
 
-void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
-              tolp::TolpRunConfig config) {
-  const auto excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, config);
+void tolp_run_with_outputs(const std::vector<std::string>& inputs,
+                           const std::vector<tolp_internal::NamedOutput>& outputs,
+                           tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
+  const auto excess =
+      tolp_internal::run_engine(inputs, std::move(kernel), threads, config, outputs);
   if (!excess.empty())
     std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess) << std::endl;
+}
+
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config) {
+  tolp_run_with_outputs(inputs, {}, std::move(kernel), threads, config);
 }

@@ -75,11 +75,13 @@ void write_reads(const std::string& path, const std::vector<tolp::Read>& reads) 
       writer->write_compressed_block(tolp_internal::compress_reads(&reads[start], n, 3));
     }
     writer->close();
+    writer->commit();
     return;
   }
   tolp_internal::MultiWriter writer(path, 6);
   writer.write_block(reads);
   writer->close();
+  writer->commit();
 }
 
 }  // namespace tolp_test

@@ -2,6 +2,7 @@
 
 #include "io/multi_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,14 @@ TempDir::~TempDir() {
 
 std::string TempDir::path(const std::string& name) const { return root_ + "/" + name; }
 
+std::vector<std::string> TempDir::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -38,6 +47,17 @@ void write_file(const std::string& path, const std::string& content) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string incomplete_file(const std::string& path) {
+  const std::filesystem::path final_path(path);
+  const std::string prefix = final_path.filename().string() + ".tolp-incomplete-";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(final_path.parent_path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+  if (found.size() != 1)
+    throw std::runtime_error(std::to_string(found.size()) + " temporary files of " + path);
+  return found[0];
+}
 
 std::string fastq_text(const std::vector<tolp::Read>& reads) {
   std::string text;

@@ -18,6 +18,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   // Path of `name` inside the directory.
   std::string path(const std::string& name) const;
+  // Names of the files in the directory, sorted.
+  std::vector<std::string> files() const;
 
  private:
   std::string root_;
@@ -26,6 +28,9 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 bool file_exists(const std::string& path);
+// The temporary file an open writer of `path` is writing; throws unless
+// there is exactly one.
+std::string incomplete_file(const std::string& path);
 
 // FASTQ text of the reads, four lines each.
 std::string fastq_text(const std::vector<tolp::Read>& reads);

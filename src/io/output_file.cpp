@@ -1,0 +1,117 @@
+#include "io/output_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/path_format.h"
+
+namespace tolp_internal {
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+// The file that renaming must replace: a symbolic link is followed, so that
+// the file it points to gets the new content and the link stays a link.
+std::string rename_target(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// Written in place: a named pipe by its ending, or anything that exists and
+// is not a regular file (/dev/null, /dev/stdout, a FIFO, a terminal).
+bool written_in_place(const std::string& path) {
+  if (is_fifo_path(path)) return true;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+std::string random_suffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<unsigned long long> counter{0};
+  thread_local std::mt19937_64 engine(std::random_device{}() ^
+                                      (static_cast<unsigned long long>(::getpid()) << 32));
+  unsigned long long bits = engine() ^ counter.fetch_add(1);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += kLetters[bits % 36];
+    bits /= 36;
+  }
+  return suffix;
+}
+
+}  // namespace
+
+std::string incomplete_file_prefix(const std::string& path) { return path + ".tolp-incomplete-"; }
+
+OutputFile::OutputFile(const std::string& path, const std::string& open_failure) : path_(path) {
+  if (written_in_place(path)) {
+    fd_ = open_for_writing(path);
+    if (!fd_.is_open()) throw std::runtime_error(open_failure + path + ": " + reason(errno));
+    return;
+  }
+  target_ = rename_target(path);
+  const std::string prefix = incomplete_file_prefix(target_);
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = prefix + random_suffix();
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = FileDescriptor(fd);
+      temporary_ = std::move(candidate);
+      return;
+    }
+    if (errno != EEXIST || attempt == 100)
+      throw std::runtime_error(open_failure + path + ": " + reason(errno));
+  }
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::fail(const char* failure, int error) {
+  // A file that failed is let go at once: later closes have nothing to
+  // report, and it is never committed.
+  failed_ = true;
+  fd_.close();
+  throw std::runtime_error(std::string(failure) + ": " + path_ + ": " + reason(error));
+}
+
+void OutputFile::write(const char* data, size_t length, const char* failure) {
+  if (!fd_.is_open()) fail(failure, EBADF);
+  if (!write_all(fd_.get(), data, length)) fail(failure, errno);
+}
+
+void OutputFile::close(const char* failure) {
+  if (!fd_.is_open()) return;
+  if (!fd_.close()) fail(failure, errno);
+}
+
+void OutputFile::commit() {
+  if (failed_ || fd_.is_open())
+    throw std::runtime_error("output was not completed: " + path_);
+  if (temporary_.empty()) return;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+    throw std::runtime_error("Failed to rename " + temporary_ + " to " + path_ + ": " +
+                             reason(errno));
+  temporary_.clear();
+}
+
+void OutputFile::discard() noexcept {
+  failed_ = true;
+  fd_.close();
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace tolp_internal
