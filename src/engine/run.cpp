@@ -14,12 +14,26 @@ std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::K
   return serial_tolp_run(inputs, std::move(kernel), config);
 }
 
-std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& inputs) {
-  std::string line = operation + " detected excess reads from inputs: ";
-  for (size_t i = 0; i < inputs.size(); ++i) {
+namespace {
+
+// Appends format(k) for every k of `excess`, separated by ", ".
+template <typename Format>
+void append_each(std::string& line, const std::vector<uint64_t>& excess, Format format) {
+  for (size_t i = 0; i < excess.size(); ++i) {
     if (i > 0) line += ", ";
-    line += std::to_string(inputs[i]);
+    line += format(excess[i]);
   }
+}
+
+}  // namespace
+
+std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& excess,
+                                const std::vector<std::string>& inputs) {
+  std::string line = operation + " detected excess reads from inputs: ";
+  append_each(line, excess, [](uint64_t k) { return std::to_string(k); });
+  line += " (paths: ";
+  append_each(line, excess, [&](uint64_t k) { return inputs.at(k); });
+  line += ")";
   return line;
 }
 

@@ -23,8 +23,11 @@ namespace tolp_internal {
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
                                  int threads, const tolp::TolpRunConfig& config);
 
-// The notice line for inputs with excess reads, without its newline.
-std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& inputs);
+// The notice for inputs with excess reads, one line without its newline:
+// the operation, the 0-based numbers of the `excess` inputs, then their
+// paths taken from `inputs`.
+std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& excess,
+                                const std::vector<std::string>& inputs);
 
 }  // namespace tolp_internal
 

@@ -49,7 +49,7 @@ void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
         },
         [] { Rcpp::checkUserInterrupt(); });
   }
-  finish_run(state, "tolp_run_r", excess);
+  finish_run(state, "tolp_run_r", input, excess);
 }
 
 extern "C" SEXP _tolp_rcpp_tolp_run_r(SEXP inputSEXP, SEXP kernelSEXP, SEXP max_readsSEXP,

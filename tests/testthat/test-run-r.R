@@ -34,13 +34,12 @@ test_that("max_reads and unequal inputs limit the rows", {
   a <- write_fastq(make_reads(10, "a"))
   b <- write_fastq(make_reads(12, "b"))
   total <- 0L
-  notice <- capture.output(type = "message", tolp_run_r(c(a, b), function(reads, positions) {
+  expect_warning(tolp_run_r(c(a, b), function(reads, positions) {
     expect_identical(nrow(reads$read1), nrow(reads$read2))
     total <<- total + nrow(reads$read1)
     NULL
-  }))
+  }), sprintf("tolp_run_r detected excess reads from inputs: 1 (paths: %s)", b), fixed = TRUE)
   expect_identical(total, 10L)
-  expect_identical(notice, "tolp_run_r detected excess reads from inputs: 1")
 })
 
 test_that("result shapes: NULL elements, repeated paths, extra columns", {

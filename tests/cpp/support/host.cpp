@@ -9,5 +9,5 @@ void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int t
               tolp::TolpRunConfig config) {
   const auto excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, config);
   if (!excess.empty())
-    std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess) << std::endl;
+    std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess, inputs) << std::endl;
 }
