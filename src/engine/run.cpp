@@ -1,15 +1,24 @@
 #include "engine/run.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/run_graph.h"
 #include "engine/serial_engine.h"
 
 namespace tolp_internal {
 
+int capped_thread_count(int requested) {
+  if (requested <= 1) return requested;
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::min<unsigned>(static_cast<unsigned>(requested), processors));
+}
+
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
                                  int threads, const tolp::TolpRunConfig& config) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  threads = capped_thread_count(threads);
   if (threads > 1) return parallel_tolp_run(inputs, std::move(kernel), threads, config);
   return serial_tolp_run(inputs, std::move(kernel), config);
 }

@@ -18,8 +18,16 @@ void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int t
 
 namespace tolp_internal {
 
-// Chooses the engine by thread count and returns the inputs with excess
-// reads. The configuration's interrupt callback is used as given.
+// The thread count a run actually uses: a request above the processor
+// count gets the processor count, since the engines size their queues,
+// tokens and oneTBB's arena by it. A request above 1 keeps at least 2, so
+// the choice between the serial and the parallel engine is the caller's
+// on every machine; 1 or less is returned unchanged.
+int capped_thread_count(int requested);
+
+// Chooses the engine by the capped thread count and returns the inputs
+// with excess reads. The configuration's interrupt callback is used as
+// given.
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
                                  int threads, const tolp::TolpRunConfig& config);
 
