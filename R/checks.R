@@ -28,9 +28,11 @@ check_number <- function(x, arg, min = -Inf, max = Inf, integer = FALSE) {
   invisible(x)
 }
 
+# Any positive whole number is accepted; the engines cap it at the
+# processor count, and the cap here only keeps it an integer.
 check_threads <- function(threads) {
   check_number(threads, "threads", min = 1, integer = TRUE)
-  as.integer(threads)
+  as.integer(min(threads, .Machine$integer.max))
 }
 
 check_flag <- function(x, arg) {

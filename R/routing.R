@@ -4,7 +4,7 @@
 #' ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, anything else plain
 #' FASTQ). Inputs are read in lock-step, so paired files stay paired; when
 #' they differ in length, every output stops at the shortest input and a
-#' notice names the longer ones.
+#' warning names the longer ones.
 #'
 #' @param input Character vector of input paths.
 #' @param output Character vector of output paths, one per input.

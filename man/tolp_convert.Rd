@@ -21,7 +21,7 @@ Copies input `i` to output `i`; the format of each side follows its
 ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, anything else plain
 FASTQ). Inputs are read in lock-step, so paired files stay paired; when
 they differ in length, every output stops at the shortest input and a
-notice names the longer ones.
+warning names the longer ones.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -26,7 +26,9 @@ each with character columns `name`, `seq` and `qual`; `positions` holds
 the 0-based position of each row in its file. `fun` returns `NULL` (write
 nothing) or a named list whose names are output paths and whose elements
 are data frames with columns `name`, `seq` and `qual` (more columns are
-ignored; `NULL` elements are skipped). The format of each output follows
+ignored; `NULL` elements are skipped). A name, sequence or quality may
+not contain a newline or a carriage return, and each quality is as long
+as its sequence. The format of each output follows
 its ending, as for [tolp_convert()], and reads are written in the order
 returned, block after block.
 }

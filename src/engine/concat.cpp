@@ -8,6 +8,7 @@
 #include "core/sequence.h"
 #include "engine/blocks.h"
 #include "engine/concat_graphs.h"
+#include "engine/run.h"
 #include "engine/serial_engine.h"
 #include "engine/serial_router.h"
 
@@ -24,6 +25,7 @@ void tolp_concat(const std::vector<std::string>& inputs, const std::string& outp
                  tolp::TolpRunConfig config) {
   using namespace tolp_internal;
   check_concat_arguments(inputs, output);
+  threads = capped_thread_count(threads);
   if (threads < 2) {
     serial_tolp_concat(inputs, output, config, mem_store);
     return;

@@ -25,14 +25,25 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
 
 namespace tolp_internal {
 
-// Chooses the engine by thread count and returns the inputs with excess
-// reads. The configuration's interrupt callback is used as given.
+// The thread count a run actually uses: a request above the processor
+// count gets the processor count, since the engines size their queues,
+// tokens and oneTBB's arena by it. A request above 1 keeps at least 2, so
+// the choice between the serial and the parallel engine is the caller's
+// on every machine; 1 or less is returned unchanged.
+int capped_thread_count(int requested);
+
+// Chooses the engine by the capped thread count and returns the inputs
+// with excess reads. The configuration's interrupt callback is used as
+// given.
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
                                  int threads, const tolp::TolpRunConfig& config,
                                  const std::vector<NamedOutput>& outputs = {});
 
-// The notice line for inputs with excess reads, without its newline.
-std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& inputs);
+// The notice for inputs with excess reads, one line without its newline:
+// the operation, the 0-based numbers of the `excess` inputs, then their
+// paths taken from `inputs`.
+std::string excess_reads_notice(const std::string& operation, const std::vector<uint64_t>& excess,
+                                const std::vector<std::string>& inputs);
 
 }  // namespace tolp_internal
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace tolp_internal {
 
@@ -13,6 +15,28 @@ SEXP make_string(const std::string& s) {
 
 std::string as_string(SEXP element) {
   return std::string(CHAR(element), static_cast<size_t>(LENGTH(element)));
+}
+
+// What would split a FASTQ record or change a line in another reader's
+// eyes: a line break inside a name, sequence or quality. One pass over the
+// string; null when there is none.
+const char* line_break_in(SEXP element) {
+  const char* begin = CHAR(element);
+  const char* end = begin + LENGTH(element);
+  const char* found = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+  if (found == end) return nullptr;
+  return *found == '\n' ? "a newline" : "a carriage return";
+}
+
+// Stops when a field of row `row` (0-based) holds a line break, naming the
+// column and the row as R counts it.
+void refuse_line_breaks(const std::string& output, R_xlen_t row,
+                        std::initializer_list<std::pair<const char*, SEXP>> fields) {
+  for (const auto& field : fields) {
+    if (const char* what = line_break_in(field.second))
+      Rcpp::stop("tolp_run_r kernel output '%s' column '%s' contains %s in row %d", output,
+                 field.first, what, static_cast<long long>(row) + 1);
+  }
 }
 
 }  // namespace
@@ -109,6 +133,7 @@ std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::str
     SEXP n = STRING_ELT(name, i), s = STRING_ELT(seq, i), q = STRING_ELT(qual, i);
     if (n == NA_STRING || s == NA_STRING || q == NA_STRING)
       Rcpp::stop("tolp_run_r kernel output '%s' cannot contain NA reads", output);
+    refuse_line_breaks(output, i, {{"name", n}, {"seq", s}, {"qual", q}});
     tolp::Read read(as_string(n), as_string(s), as_string(q));
     if (read.sequence.size() != read.quality.size())
       Rcpp::stop(

@@ -1,6 +1,6 @@
-// What every run needs from R: the interrupt poll on R's thread, the
-// excess-read notice on R's error console and the "tolp interrupted"
-// warning. Shared by tolp_run and the R-function engine.
+// What every run needs from R: the interrupt poll on R's thread, and the
+// excess-read notice and the "tolp interrupted" interrupt as R warnings.
+// Shared by tolp_run and the R-function engine.
 #ifndef TOLP_R_RUN_HOST_H
 #define TOLP_R_RUN_HOST_H
 
@@ -27,9 +27,11 @@ bool check_interrupt(void* data);
 void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state);
 
 // After a run: raises the warning and rethrows when the run was
-// interrupted, else prints the excess-read notice (if any) for `operation`.
+// interrupted, else raises the excess-read notice (if any) for `operation`
+// over `inputs` as an R warning. Under options(warn = 2) either warning
+// leaves as Rcpp's long-jump exception; the outputs are complete by then.
 void finish_run(const InterruptState& state, const std::string& operation,
-                const std::vector<uint64_t>& excess);
+                const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess);
 
 }  // namespace tolp_internal
 

@@ -6,6 +6,7 @@
 #include <tbb/global_control.h>
 
 #include "core/options.h"
+#include "engine/run.h"
 #include "engine/run_graph.h"
 #include "engine/serial_engine.h"
 #include "r/r_kernel.h"
@@ -37,6 +38,7 @@ void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
   tolp::TolpRunConfig config = config_from_options(true, max_reads);
   install_interrupt_check(config, state);
   std::vector<uint64_t> excess;
+  threads = capped_thread_count(threads);
   if (threads < 2) {
     excess = serial_tolp_run_r(input, kernel, config, mem_store);
   } else {
@@ -49,7 +51,7 @@ void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
         },
         [] { Rcpp::checkUserInterrupt(); });
   }
-  finish_run(state, "tolp_run_r", excess);
+  finish_run(state, "tolp_run_r", input, excess);
 }
 
 extern "C" SEXP _tolp_rcpp_tolp_run_r(SEXP inputSEXP, SEXP kernelSEXP, SEXP max_readsSEXP,

@@ -1,7 +1,6 @@
-// The host side of a run: the interrupt poll on R's thread, the excess-read
-// notice on R's error console, and the interrupt warning.
+// The host side of a run: the interrupt poll on R's thread, and the
+// excess-read notice and the interrupt as R warnings.
 #include <Rcpp.h>
-#include <R_ext/Print.h>
 
 #include "engine/run.h"
 #include "r/run_host.h"
@@ -43,14 +42,15 @@ void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state)
 }
 
 void finish_run(const InterruptState& state, const std::string& operation,
-                const std::vector<uint64_t>& excess) {
+                const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess) {
   if (state.error) {
     raise_r_warning("tolp interrupted");
     std::rethrow_exception(state.error);
   }
   if (excess.empty()) return;
-  REprintf("%s\n", excess_reads_notice(operation, excess).c_str());
-  R_FlushConsole();
+  // A warning, not console text, so that suppressWarnings, tryCatch and
+  // options(warn = 2) all reach it.
+  raise_r_warning(excess_reads_notice(operation, excess, inputs).c_str());
 }
 
 }  // namespace tolp_internal
@@ -64,7 +64,7 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
   install_interrupt_check(config, state);
   const std::vector<uint64_t> excess =
       run_engine(inputs, std::move(kernel), threads, config, outputs);
-  finish_run(state, "tolp_run", excess);
+  finish_run(state, "tolp_run", inputs, excess);
 }
 
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,

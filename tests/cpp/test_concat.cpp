@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 
 #include "container/mem_store.h"
@@ -57,7 +58,8 @@ TEST(Concat, EveryInputFormatIntoEveryOutputFormat) {
     for (uint64_t blocksize : {4u, 65535u}) {
       SCOPED_TRACE(std::string(ending) + " blocksize " + std::to_string(blocksize));
       tolp_test::Snapshot reference;
-      for (int threads : {1, 2, 4}) {
+      // INT_MAX: a count far above the processors is capped, not allocated.
+      for (int threads : {1, 2, 4, INT_MAX}) {
         tolp_test::clear_outputs({out});
         tolp_concat(inputs, out, threads, config(blocksize));
         EXPECT_EQ(tolp_test::read_all(out), expected) << threads << " threads";

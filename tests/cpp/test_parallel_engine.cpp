@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <stdexcept>
 #include <thread>
+
+#include <tbb/global_control.h>
 
 #include "container/mem_store.h"
 #include "core/sequence.h"
@@ -361,6 +364,37 @@ TEST(ParallelEngine, KernelConcurrencyFollowsSerialKernelTheCapAndTheTokens) {
     if (!c.serial_kernel)
       EXPECT_GT(concurrency.most.load(), 1) << "the kernel never ran concurrently";
   }
+}
+
+TEST(ThreadCount, IsCappedAtTheProcessorsAndKeepsTheEngineChoice) {
+  const int processors = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  const struct {
+    int requested, used;
+  } cases[] = {{-3, -3}, {0, 0}, {1, 1}, {2, 2}, {processors, processors},
+               {processors + 1, processors}, {INT_MAX, processors}};
+  for (const auto& c : cases)
+    EXPECT_EQ(tolp_internal::capped_thread_count(c.requested), c.used) << c.requested;
+}
+
+TEST(ParallelEngine, AThreadCountAboveTheProcessorsRunsWithTheCap) {
+  TempDir dir;
+  const Outputs out(dir, "capped");
+  const auto in = dir.path("in.fastq");
+  tolp_test::write_reads(in, tolp_test::make_reads(40));
+  const tolp::Kernel kernel = kernel_cases[2].make(out);
+  const RunResult reference = run({in}, kernel, 1, config(3), out.all());
+  std::atomic<size_t> widest{0};
+  const tolp::Kernel observed = [&](std::vector<Read> batch, unsigned long long index) {
+    const size_t now =
+        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    size_t seen = widest.load();
+    while (now > seen && !widest.compare_exchange_weak(seen, now)) {
+    }
+    return kernel(std::move(batch), index);
+  };
+  const RunResult capped = run({in}, observed, INT_MAX, config(3), out.all());
+  EXPECT_TRUE(capped.outputs == reference.outputs);
+  EXPECT_EQ(widest.load(), static_cast<size_t>(tolp_internal::capped_thread_count(INT_MAX)));
 }
 
 TEST(ParallelEngine, GuardsRefuseBeforeTouchingAnything) {

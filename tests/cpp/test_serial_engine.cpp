@@ -218,8 +218,10 @@ TEST(SerialEngine, ErrorsBeforeAnythingIsWritten) {
 TEST(SerialEngine, ExcessReadersAndNotice) {
   EXPECT_TRUE(tolp_internal::serial_excess_readers({}).empty());
   EXPECT_EQ(tolp_internal::serial_excess_readers({5, 3, 3, 4}), (std::vector<uint64_t>{0, 3}));
-  EXPECT_EQ(tolp_internal::excess_reads_notice("tolp_run", {1, 2}),
-            "tolp_run detected excess reads from inputs: 1, 2");
+  EXPECT_EQ(tolp_internal::excess_reads_notice("tolp_run", {1, 2}, {"a.fastq", "b.fastq", "c.gz"}),
+            "tolp_run detected excess reads from inputs: 1, 2 (paths: b.fastq, c.gz)");
+  EXPECT_EQ(tolp_internal::excess_reads_notice("tolp_run_r", {0}, {"x y.fastq", "b.fastq"}),
+            "tolp_run_r detected excess reads from inputs: 0 (paths: x y.fastq)");
 }
 
 TEST(BlockPtrVec, RefusesDuplicateAndOutOfRangeSlots) {

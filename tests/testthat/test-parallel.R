@@ -17,10 +17,13 @@ test_that("convert writes the same bytes and notice at 1, 2 and 4 threads", {
     out <- file.path(dir, paste0(c("oa", "ob"), ending))
     notices <- character()
     expect_same_files_across_threads(function(threads) {
-      notices <<- c(notices, capture.output(tolp_convert(c(a, b), out, threads = threads),
-                                            type = "message"))
+      withCallingHandlers(tolp_convert(c(a, b), out, threads = threads), warning = function(w) {
+        notices <<- c(notices, conditionMessage(w))
+        invokeRestart("muffleWarning")
+      })
     }, out)
-    expect_identical(notices, rep("tolp_run detected excess reads from inputs: 1", 3))
+    expect_identical(notices,
+                     rep(sprintf("tolp_run detected excess reads from inputs: 1 (paths: %s)", b), 3))
   }
 })
 

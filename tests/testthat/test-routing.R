@@ -3,8 +3,9 @@ test_that("convert copies reads and keeps pairs in lock-step", {
   a <- write_fastq(make_reads(10, "a"), file.path(dir, "a.fastq"))
   b <- write_fastq(make_reads(20, "b"), file.path(dir, "b.fastq"))
   out <- file.path(dir, c("oa.fastq", "ob.fastq"))
-  notice <- capture.output(tolp_convert(c(a, b), out), type = "message")
-  expect_identical(notice, "tolp_run detected excess reads from inputs: 1")
+  expect_warning(tolp_convert(c(a, b), out),
+                 sprintf("tolp_run detected excess reads from inputs: 1 (paths: %s)", b),
+                 fixed = TRUE)
   expect_identical(read_fastq(out[1]), make_reads(10, "a"))
   expect_identical(read_fastq(out[2]), make_reads(10, "b"))
 })

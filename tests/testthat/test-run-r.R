@@ -34,13 +34,12 @@ test_that("max_reads and unequal inputs limit the rows", {
   a <- write_fastq(make_reads(10, "a"))
   b <- write_fastq(make_reads(12, "b"))
   total <- 0L
-  notice <- capture.output(type = "message", tolp_run_r(c(a, b), function(reads, positions) {
+  expect_warning(tolp_run_r(c(a, b), function(reads, positions) {
     expect_identical(nrow(reads$read1), nrow(reads$read2))
     total <<- total + nrow(reads$read1)
     NULL
-  }))
+  }), sprintf("tolp_run_r detected excess reads from inputs: 1 (paths: %s)", b), fixed = TRUE)
   expect_identical(total, 10L)
-  expect_identical(notice, "tolp_run_r detected excess reads from inputs: 1")
 })
 
 test_that("result shapes: NULL elements, repeated paths, extra columns", {
@@ -102,6 +101,43 @@ test_that("bad results fail with their messages and leave no output", {
   }
   expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_run_r`, character(), identity, 0, 1L),
                     "input must be a character vector of length > 0")
+})
+
+test_that("a line break in a returned read is refused, naming the column and the row", {
+  old <- tolp_options(blocksize = 4)
+  on.exit(do.call(tolp_options, old))
+  input <- write_fastq(make_reads(8))
+  dir <- local_dir()
+  out <- file.path(dir, "out.fastq")
+  # column, row, value put there, the reason in the message
+  cases <- list(
+    list("name", 3, "r2\nr3", "a newline"),
+    list("seq", 1, "ACG\nTTTT", "a newline"),
+    list("qual", 4, "IIIIIII\r", "a carriage return"),
+    list("seq", 2, "ACGTAC\r\n", "a carriage return"),
+    list("name", 4, "\r", "a carriage return"))
+  for (case in cases) {
+    column <- case[[1]]
+    row <- case[[2]]
+    message <- sprintf("tolp_run_r kernel output '%s' column '%s' contains %s in row %d",
+                       out, column, case[[4]], row)
+    for (threads in c(1L, 4L)) {
+      calls <- 0
+      fun <- function(reads, positions) {
+        calls <<- calls + 1
+        d <- reads$read1
+        if (calls == 2) d[[column]][row] <- case[[3]]
+        stats::setNames(list(d), out)
+      }
+      expect_tolp_error(tolp_run_r(input, fun, threads = threads), message)
+      expect_false(file.exists(out))
+    }
+  }
+  # Everything else a name may hold is written as it is.
+  odd <- make_reads(2)
+  odd$name <- c("a b\tc", "@+ x")
+  tolp_run_r(write_fastq(odd), function(reads, positions) stats::setNames(list(reads$read1), out))
+  expect_identical(read_fastq(out), odd)
 })
 
 test_that("an R error in the function arrives unchanged and removes the outputs", {

@@ -11,7 +11,7 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
   const auto excess =
       tolp_internal::run_engine(inputs, std::move(kernel), threads, config, outputs);
   if (!excess.empty())
-    std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess) << std::endl;
+    std::cerr << tolp_internal::excess_reads_notice("tolp_run", excess, inputs) << std::endl;
 }
 
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
