@@ -6,8 +6,7 @@
 #' are decoded and written anew, so a `.tolp` or `.mem` output holds blocks
 #' of the current `blocksize` option whatever the inputs held. All inputs
 #' are opened before the output is created, so a mistyped input leaves an
-#' existing output alone. With more than one thread, inputs without any
-#' reads still create an empty output; with one thread they create none.
+#' existing output alone. Inputs without any reads create an empty output.
 #'
 #' @param input Character vector of input paths, read in this order.
 #' @param output Output path.

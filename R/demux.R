@@ -6,7 +6,8 @@
 #' `i` goes to `output_format[i]` with `{barcode}` replaced by the barcode;
 #' positions where no barcode matches go to the `NO_MATCH` files, positions
 #' where more than one matches to the `MULTI_MATCH` files. Reads are written
-#' unchanged, in input order; a label that never occurs creates no file.
+#' unchanged, in input order. The files of every label exist afterwards,
+#' empty for a label that never occurs.
 #'
 #' @inheritParams tolp_convert
 #' @param output_format Character vector of file templates, one per input,

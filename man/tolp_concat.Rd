@@ -23,8 +23,7 @@ so on, to `output`. Inputs and output may be of any format (`.fastq`,
 are decoded and written anew, so a `.tolp` or `.mem` output holds blocks
 of the current `blocksize` option whatever the inputs held. All inputs
 are opened before the output is created, so a mistyped input leaves an
-existing output alone. With more than one thread, inputs without any
-reads still create an empty output; with one thread they create none.
+existing output alone. Inputs without any reads create an empty output.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

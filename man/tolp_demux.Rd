@@ -38,7 +38,8 @@ of every input (a read pair, say) to the files of the barcode found. Input
 `i` goes to `output_format[i]` with `{barcode}` replaced by the barcode;
 positions where no barcode matches go to the `NO_MATCH` files, positions
 where more than one matches to the `MULTI_MATCH` files. Reads are written
-unchanged, in input order; a label that never occurs creates no file.
+unchanged, in input order. The files of every label exist afterwards,
+empty for a label that never occurs.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
