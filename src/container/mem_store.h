@@ -44,14 +44,20 @@ class MemStore {
   MemStore(const MemStore&) = delete;
   MemStore& operator=(const MemStore&) = delete;
 
-  // Holds `key` for reading; nothing when the key is absent.
+  // A key in use where these refuse it throws
+  // "mem key in use by a running job: " + key and changes nothing.
+
+  // Holds `key` for reading; nothing when the key is absent. Refused while
+  // a writer holds the key.
   std::optional<ReadLease> lease_for_reading(const std::string& key);
   // Holds `key` for writing, inserting it without blocks when absent.
+  // Refused while anyone holds the key.
   WriteLease lease_for_writing(const std::string& key);
 
-  // Erases the key and its blocks; false when it was absent.
+  // Erases the key and its blocks; false when it was absent. Refused while
+  // anyone holds the key.
   bool remove(const std::string& key);
-  // Erases every key, or none when one of them is in use.
+  // Erases every key; refused, naming one, when any key is held.
   void clear();
 
   struct KeyReads {
