@@ -22,7 +22,9 @@ tolp_mem_list <- function() {
 #' Remove keys from the in-memory read store
 #'
 #' Frees the reads stored under each key. Removing a key that does not
-#' exist is not an error.
+#' exist is not an error. A key that a running job reads or writes, such as
+#' the input of the [tolp_run_r()] call whose function is running, cannot be
+#' removed: that is an error, and the keys before it in `key` are removed.
 #'
 #' @param key Character vector of keys, such as `"reads.mem"`.
 #' @return A logical vector, one element per key: `TRUE` when the key was

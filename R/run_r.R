@@ -17,6 +17,11 @@
 #' state between calls. With `threads > 1`, reading, encoding and writing
 #' run on other threads while `fun` works.
 #'
+#' `fun` may read the run's `.mem` inputs, but a `.mem` key that the run
+#' reads or writes is in use while the run lasts: removing it, writing to
+#' it, or reading a key that the run writes fails with an R error that `fun`
+#' can catch. Uncaught, it ends the run, whose outputs are then removed.
+#'
 #' @inheritParams tolp_convert
 #' @param fun A function of two arguments, `reads` and `positions`.
 #' @param max_reads Number of leading reads to process; `NULL` for all.

@@ -15,7 +15,9 @@ A logical vector, one element per key: `TRUE` when the key was
 }
 \description{
 Frees the reads stored under each key. Removing a key that does not
-exist is not an error.
+exist is not an error. A key that a running job reads or writes, such as
+the input of the [tolp_run_r()] call whose function is running, cannot be
+removed: that is an error, and the keys before it in `key` are removed.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

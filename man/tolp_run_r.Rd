@@ -36,6 +36,11 @@ returned, block after block.
 `fun` always runs on R's main thread, one block at a time, so it may keep
 state between calls. With `threads > 1`, reading, encoding and writing
 run on other threads while `fun` works.
+
+`fun` may read the run's `.mem` inputs, but a `.mem` key that the run
+reads or writes is in use while the run lasts: removing it, writing to
+it, or reading a key that the run writes fails with an R error that `fun`
+can catch. Uncaught, it ends the run, whose outputs are then removed.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

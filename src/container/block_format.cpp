@@ -112,6 +112,36 @@ void read_payload(std::istream& in, uint64_t size, std::optional<uint64_t>& left
 
 // ---- Zstandard sections ---------------------------------------------------
 
+struct CCtxFree {
+  void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
+};
+using CompressionContext = std::unique_ptr<ZSTD_CCtx, CCtxFree>;
+
+size_t library_checked(size_t code) {
+  if (ZSTD_isError(code)) throw std::runtime_error(ZSTD_getErrorName(code));
+  return code;
+}
+
+// Every section frame carries zstd's checksum of its content: a standard
+// frame that any decoder reads, and one whose damage the decoder reports
+// instead of handing out changed reads.
+CompressionContext checksumming_context(int level) {
+  CompressionContext context(ZSTD_createCCtx());
+  if (!context) throw std::runtime_error("ZSTD_createCCtx failed");
+  library_checked(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level));
+  library_checked(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1));
+  return context;
+}
+
+// One frame of `data`; the context keeps its parameters from frame to frame.
+ByteVector compress_section(ZSTD_CCtx* context, const ByteVector& data) {
+  ByteVector out(ZSTD_compressBound(data.size()));
+  out.resize(library_checked(
+      ZSTD_compress2(context, out.data(), out.size(), data.data(), data.size())));
+  out.shrink_to_fit();
+  return out;
+}
+
 struct DCtxFree {
   void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
@@ -128,7 +158,11 @@ constexpr uint64_t kEagerRatio = 1024;
 // First buffer of the growing path, which only claims beyond those meet.
 constexpr uint64_t kStreamStartBytes = uint64_t{1} << 20;
 
-// Decodes `frame` into exactly `expected` bytes, or throws.
+// Decodes `frame` into exactly `expected` bytes, or throws. Both decoding
+// paths verify the content checksum of a frame that carries one (the
+// library does unless told otherwise), so damage inside a section is an
+// error; frames without a checksum, as older containers hold, decode as
+// before.
 ByteVector decompress_section(ZSTD_DCtx* context, const ByteVector& frame, uint64_t expected) {
   if (expected > std::numeric_limits<size_t>::max()) section_mismatch();
   // A single frame that states its size settles the question before any
@@ -184,12 +218,7 @@ bool is_big_endian() {
 }
 
 ByteVector do_zstd_compress(const ByteVector& data, int level) {
-  ByteVector out(ZSTD_compressBound(data.size()));
-  const size_t size = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), level);
-  if (ZSTD_isError(size)) throw std::runtime_error(ZSTD_getErrorName(size));
-  out.resize(size);
-  out.shrink_to_fit();
-  return out;
+  return compress_section(checksumming_context(level).get(), data);
 }
 
 CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level) {
@@ -260,13 +289,14 @@ CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level)
     qual_at += length;
   }
 
+  const CompressionContext context = checksumming_context(level);
   CompressedReadBlock block;
   block.name_prefix = std::move(prefix);
-  block.name_lengths = do_zstd_compress(name_lengths, level);
-  block.name_tails = do_zstd_compress(name_tails, level);
-  block.seq_lengths = do_zstd_compress(seq_lengths, level);
-  block.sequences = do_zstd_compress(sequences, level);
-  block.qualities = do_zstd_compress(qualities, level);
+  block.name_lengths = compress_section(context.get(), name_lengths);
+  block.name_tails = compress_section(context.get(), name_tails);
+  block.seq_lengths = compress_section(context.get(), seq_lengths);
+  block.sequences = compress_section(context.get(), sequences);
+  block.qualities = compress_section(context.get(), qualities);
   block.name_tails_size = name_tails.size();
   block.sequences_size = sequences.size();
   block.read_count = static_cast<uint16_t>(n);

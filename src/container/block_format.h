@@ -48,7 +48,8 @@ struct CompressedReadBlock {
 CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level);
 CompressedReadBlock compress_reads(const std::vector<tolp::Read>& reads, int level);
 
-// One-shot Zstandard frame of `data`. A library error throws its name.
+// One-shot Zstandard frame of `data`, with the checksum of its content
+// that decoders verify. A library error throws its name.
 ByteVector do_zstd_compress(const ByteVector& data, int level);
 
 // The metadata word and the nine header values of `block`, little-endian,

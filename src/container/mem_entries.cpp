@@ -3,14 +3,15 @@
 #include "container/mem_store.h"
 
 MemListing rcpp_tolp_mem_list() {
+  const std::vector<tolp_internal::MemStore::KeyReads> rows = tolp_internal::mem_store.list();
   MemListing listing;
-  listing.mem_key.reserve(tolp_internal::mem_store.size());
-  listing.n_reads.reserve(tolp_internal::mem_store.size());
-  for (const auto& entry : tolp_internal::mem_store) {
-    listing.mem_key.push_back(entry.first);
-    listing.n_reads.push_back(tolp_internal::mem_key_reads(entry.second));
+  listing.mem_key.reserve(rows.size());
+  listing.n_reads.reserve(rows.size());
+  for (const auto& row : rows) {
+    listing.mem_key.push_back(row.key);
+    listing.n_reads.push_back(row.reads);
   }
   return listing;
 }
 
-bool rcpp_tolp_mem_remove(const std::string& key) { return tolp_internal::mem_store.erase(key) > 0; }
+bool rcpp_tolp_mem_remove(const std::string& key) { return tolp_internal::mem_store.remove(key); }

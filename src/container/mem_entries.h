@@ -15,7 +15,8 @@ struct MemListing {
 MemListing rcpp_tolp_mem_list();
 
 // Erases the key and its blocks; false when it was absent. Any string is
-// accepted.
+// accepted. A key that a running job reads or writes is refused with
+// "mem key in use by a running job: " + key.
 bool rcpp_tolp_mem_remove(const std::string& key);
 
 #endif

@@ -11,13 +11,151 @@ namespace tolp_internal {
 
 MemStore mem_store;
 
-TolpfMemReader::TolpfMemReader(MemStore& store, const std::string& key) {
-  if (!is_mem_key(key))
-    throw std::runtime_error("TolpfMemReader key must end with .mem: " + key);
-  const auto found = store.find(key);
-  if (found == store.end()) throw std::runtime_error("TolpfMemReader key not found: " + key);
-  blocks_ = &found->second;
+namespace {
+
+[[noreturn]] void key_in_use(const std::string& key) {
+  throw std::runtime_error("mem key in use by a running job: " + key);
 }
+
+}  // namespace
+
+// ---- the store ---------------------------------------------------------------
+
+std::optional<MemStore::ReadLease> MemStore::lease_for_reading(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return std::nullopt;
+  Entry& entry = found->second;
+  if (entry.written) key_in_use(key);
+  ++entry.readers;
+  return ReadLease(*this, entry);
+}
+
+MemStore::WriteLease MemStore::lease_for_writing(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = entries_.find(key);
+  const bool created = found == entries_.end();
+  if (!created && (found->second.written || found->second.readers > 0)) key_in_use(key);
+  if (created) found = entries_.emplace(key, Entry()).first;
+  WriteLease lease(*this, key, found->second, created);
+  found->second.written = true;
+  return lease;
+}
+
+bool MemStore::remove(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return false;
+  if (found->second.written || found->second.readers > 0) key_in_use(key);
+  entries_.erase(found);
+  return true;
+}
+
+void MemStore::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& entry : entries_)
+    if (entry.second.written || entry.second.readers > 0) key_in_use(entry.first);
+  entries_.clear();
+}
+
+std::vector<MemStore::KeyReads> MemStore::list() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeyReads> rows;
+  rows.reserve(entries_.size());
+  for (const auto& entry : entries_) rows.push_back({entry.first, mem_key_reads(entry.second.blocks)});
+  return rows;
+}
+
+size_t MemStore::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.size();
+}
+
+bool MemStore::empty() const { return size() == 0; }
+
+size_t MemStore::count(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.count(key);
+}
+
+const MemBlocks& MemStore::at(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.at(key).blocks;
+}
+
+// ---- leases ------------------------------------------------------------------
+
+MemStore::ReadLease::ReadLease(ReadLease&& other) noexcept
+    : store_(other.store_), entry_(other.entry_) {
+  other.entry_ = nullptr;
+}
+
+MemStore::ReadLease::~ReadLease() {
+  if (entry_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(store_->mutex_);
+  --entry_->readers;
+}
+
+MemStore::WriteLease::WriteLease(MemStore& store, const std::string& key, Entry& entry, bool created)
+    : store_(&store), key_(key), entry_(&entry), created_(created), blocks_before_(entry.blocks.size()) {}
+
+MemStore::WriteLease::WriteLease(WriteLease&& other) noexcept
+    : store_(other.store_),
+      key_(std::move(other.key_)),
+      entry_(other.entry_),
+      created_(other.created_),
+      blocks_before_(other.blocks_before_) {
+  other.entry_ = nullptr;
+}
+
+MemStore::WriteLease::~WriteLease() {
+  if (entry_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(store_->mutex_);
+  release();
+}
+
+void MemStore::WriteLease::release() noexcept {
+  entry_->written = false;
+  entry_ = nullptr;
+}
+
+void MemStore::WriteLease::append(CompressedReadBlock&& block) {
+  // Under the lock, so that listing the store never meets a growing list.
+  std::lock_guard<std::mutex> lock(store_->mutex_);
+  entry_->blocks.push_back(std::move(block));
+  block = CompressedReadBlock();
+}
+
+void MemStore::WriteLease::rollback() noexcept {
+  if (entry_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(store_->mutex_);
+  MemBlocks& blocks = entry_->blocks;
+  if (blocks.size() > blocks_before_)
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(blocks_before_), blocks.end());
+  release();
+  if (created_) store_->entries_.erase(key_);
+}
+
+// ---- reader and writer ---------------------------------------------------------
+
+namespace {
+
+MemStore::ReadLease key_to_read(MemStore& store, const std::string& key) {
+  if (!is_mem_key(key)) throw std::runtime_error("TolpfMemReader key must end with .mem: " + key);
+  std::optional<MemStore::ReadLease> lease = store.lease_for_reading(key);
+  if (!lease) throw std::runtime_error("TolpfMemReader key not found: " + key);
+  return std::move(*lease);
+}
+
+MemStore::WriteLease key_to_write(MemStore& store, const std::string& key) {
+  if (!is_mem_key(key)) throw std::runtime_error("TolpfMemWriter: key must end with .mem");
+  return store.lease_for_writing(key);
+}
+
+}  // namespace
+
+TolpfMemReader::TolpfMemReader(MemStore& store, const std::string& key)
+    : lease_(key_to_read(store, key)) {}
 
 size_t TolpfMemReader::read(char*, size_t) {
   throw std::runtime_error("read() unsupported for TolpfMemReader; use read_block()");
@@ -40,42 +178,20 @@ void TolpfMemReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     }
   };
   if (!cache_.empty()) serve_cache();
-  // The block count is read afresh at every step.
-  while (reads.size() < n && next_block_ < blocks_->size()) {
-    cache_ = decompress_block((*blocks_)[next_block_]);
+  const MemBlocks& blocks = lease_.blocks();
+  while (reads.size() < n && next_block_ < blocks.size()) {
+    cache_ = decompress_block(blocks[next_block_]);
     ++next_block_;
     serve_cache();
   }
 }
 
-TolpfMemWriter::TolpfMemWriter(const std::string& key, MemStore& store) : store_(store), key_(key) {
-  if (!is_mem_key(key)) throw std::runtime_error("TolpfMemWriter: key must end with .mem");
-  auto found = store.find(key);
-  existed_ = found != store.end();
-  if (!existed_) found = store.emplace(key, MemBlocks()).first;
-  blocks_ = &found->second;
-  blocks_before_ = blocks_->size();
-}
+TolpfMemWriter::TolpfMemWriter(const std::string& key, MemStore& store)
+    : lease_(key_to_write(store, key)) {}
 
 void TolpfMemWriter::write_compressed_block(CompressedReadBlock&& block) {
-  if (blocks_ == nullptr) throw std::runtime_error("TolpfMemWriter: write after rollback: " + key_);
-  blocks_->push_back(std::move(block));
-  block = CompressedReadBlock();
-}
-
-void TolpfMemWriter::rollback() noexcept {
-  if (blocks_ == nullptr) return;
-  blocks_ = nullptr;
-  // Look the key up again: someone may have removed it since.
-  const auto found = store_.find(key_);
-  if (found == store_.end()) return;
-  if (!existed_) {
-    store_.erase(found);
-    return;
-  }
-  MemBlocks& blocks = found->second;
-  if (blocks.size() > blocks_before_)
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(blocks_before_), blocks.end());
+  if (!lease_.held()) throw std::runtime_error("TolpfMemWriter: write after rollback: " + lease_.key());
+  lease_.append(std::move(block));
 }
 
 double mem_key_reads(const MemBlocks& blocks) {

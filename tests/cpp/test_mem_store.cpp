@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "container/block_format.h"
@@ -129,7 +133,7 @@ TEST_F(MemStoreTest, KeysWithoutBlocksAndBadKeys) {
   // A damaged stored block reports the decoder's message.
   CompressedReadBlock broken = tolp_internal::compress_reads(tolp_test::make_reads(2), 3);
   broken.name_tails_size += 1;
-  mem_store["broken.mem"].push_back(broken);
+  TolpfMemWriter("broken.mem", mem_store).write_compressed_block(std::move(broken));
   TolpfMemReader reader(mem_store, "broken.mem");
   std::vector<Read> got;
   EXPECT_EQ(error_of([&] { reader.read_block(got, 5); }), "names payload size mismatch");
@@ -166,12 +170,6 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
   ASSERT_EQ(mem_store.count("blank.mem"), 1u);
   EXPECT_TRUE(mem_store.at("blank.mem").empty());
 
-  // A key removed in the meantime is simply gone.
-  TolpfMemWriter orphan("gone.mem", mem_store);
-  mem_store.erase("gone.mem");
-  orphan.rollback();
-  EXPECT_EQ(mem_store.count("gone.mem"), 0u);
-
   // File holders have nothing to roll back.
   tolp_test::TempDir dir;
   tolp_internal::TolpfMultiWriter file(dir.path("x.tolp"));
@@ -180,6 +178,106 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
   file->close();
   file->commit();
   EXPECT_TRUE(tolp_test::file_exists(dir.path("x.tolp")));
+}
+
+const char kHeldInUse[] = "mem key in use by a running job: held.mem";
+
+// A key that a job reads may have more readers; a key that a job writes
+// has no one else. Neither can be removed, and a refused writer or
+// removal leaves the key as it was.
+TEST_F(MemStoreTest, AKeyInUseIsSharedOnlyBetweenReaders) {
+  enum class Holder { reader, writer };
+  for (const Holder holder : {Holder::reader, Holder::writer}) {
+    const bool held_by_reader = holder == Holder::reader;
+    SCOPED_TRACE(held_by_reader ? "held by a reader" : "held by a writer");
+    mem_store.clear();
+    store_reads(mem_store, "held.mem", tolp_test::make_reads(4), 2);
+    const std::string before = stored_bytes(mem_store, "held.mem");
+    {
+      std::optional<TolpfMemReader> reader;
+      std::optional<TolpfMemWriter> writer;
+      if (held_by_reader)
+        reader.emplace(mem_store, "held.mem");
+      else
+        writer.emplace("held.mem", mem_store);
+
+      EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "held.mem"); }),
+                held_by_reader ? "<no error>" : kHeldInUse);
+      EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { tolp_internal::TolpfMultiWriter w("held.mem", mem_store); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { mem_store.clear(); }), kHeldInUse);
+      EXPECT_EQ(stored_bytes(mem_store, "held.mem"), before);
+      EXPECT_EQ(rcpp_tolp_mem_list().n_reads, std::vector<double>{4});
+
+      // Other keys are free as ever.
+      store_reads(mem_store, "other.mem", tolp_test::make_reads(1));
+      EXPECT_TRUE(rcpp_tolp_mem_remove("other.mem"));
+    }
+    // Free again once the holder is gone.
+    store_reads(mem_store, "held.mem", tolp_test::make_reads(1));
+    EXPECT_EQ(rcpp_tolp_mem_list().n_reads, std::vector<double>{5});
+    EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+  }
+}
+
+TEST_F(MemStoreTest, EveryHolderKeepsTheKeyUntilItLetsGo) {
+  store_reads(mem_store, "held.mem", tolp_test::make_reads(3));
+  auto first = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
+  auto second = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
+  first.reset();
+  EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+  EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
+  second.reset();
+  EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+
+  // A writer that rolled back holds nothing, though it still exists.
+  store_reads(mem_store, "held.mem", tolp_test::make_reads(3));
+  TolpfMemWriter existing("held.mem", mem_store);
+  existing.rollback();
+  EXPECT_EQ(call_sizes(mem_store, "held.mem", 10), std::vector<size_t>{3});
+  TolpfMemWriter created("new.mem", mem_store);
+  created.rollback();
+  TolpfMemWriter again("new.mem", mem_store);
+  EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+}
+
+// With threads > 1 a run's readers and writers work on worker threads
+// while the R function it calls uses the store from the calling thread.
+TEST_F(MemStoreTest, LeasesAndListingHoldUpAcrossThreads) {
+  const auto reads = tolp_test::make_reads(60);
+  store_reads(mem_store, "held.mem", reads, 5);
+  TolpfMemReader run_input(mem_store, "held.mem");
+  auto run_output = std::make_unique<TolpfMemWriter>("out.mem", mem_store);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 3; ++t) {
+    workers.emplace_back([&] {
+      while (!stop) {
+        std::vector<Read> all;
+        call_sizes(mem_store, "held.mem", 7, &all);
+        EXPECT_EQ(all, reads);
+      }
+    });
+  }
+  workers.emplace_back([&] {
+    for (size_t i = 0; i < reads.size(); ++i)
+      run_output->write_compressed_block(tolp_internal::compress_reads(&reads[i], 1, 1));
+  });
+  for (int i = 0; i < 200; ++i) {
+    rcpp_tolp_mem_list();
+    store_reads(mem_store, "scratch.mem", tolp_test::make_reads(2));
+    EXPECT_TRUE(rcpp_tolp_mem_remove("scratch.mem"));
+    EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+    EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "out.mem"); }),
+              "mem key in use by a running job: out.mem");
+  }
+  stop = true;
+  for (std::thread& worker : workers) worker.join();
+  run_output.reset();
+  std::vector<Read> written;
+  call_sizes(mem_store, "out.mem", 100, &written);
+  EXPECT_EQ(written, reads);
 }
 
 TEST_F(MemStoreTest, SameKeyAsInputAndOutputIsRefused) {

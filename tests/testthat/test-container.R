@@ -173,4 +173,14 @@ test_that("damaged .tolp files report what is wrong", {
   expect_tolp_error(tolp_convert(cut, file.path(dir, "x.fastq")),
                     "short read while reading block payload")
   expect_false(file.exists(file.path(dir, "x.fastq")))
+  # A changed byte in the compressed qualities at the end of the file.
+  damaged <- file.path(dir, "damaged.tolp")
+  for (at in length(bytes) - 0:11) {
+    changed <- bytes
+    changed[at] <- xor(changed[at], as.raw(0x10))
+    writeBin(changed, damaged)
+    expect_tolp_error(tolp_convert(damaged, file.path(dir, "x.fastq")),
+                      "zstd decompress failed or size mismatch")
+    expect_false(file.exists(file.path(dir, "x.fastq")))
+  }
 })

@@ -20,8 +20,7 @@ Snapshot snapshot(const std::vector<std::string>& outputs) {
   Snapshot result;
   for (const std::string& path : outputs) {
     if (tolp::ends_with(path, ".mem")) {
-      auto found = mem_store.find(path);
-      result[path] = found == mem_store.end() ? "<absent>" : container_bytes(found->second);
+      result[path] = mem_store.count(path) == 0 ? "<absent>" : container_bytes(mem_store.at(path));
     } else {
       result[path] = file_exists(path) ? read_file(path) : "<absent>";
     }
@@ -32,7 +31,7 @@ Snapshot snapshot(const std::vector<std::string>& outputs) {
 void clear_outputs(const std::vector<std::string>& outputs) {
   for (const std::string& path : outputs) {
     if (tolp::ends_with(path, ".mem"))
-      mem_store.erase(path);
+      mem_store.remove(path);
     else
       std::remove(path.c_str());
   }
@@ -66,7 +65,7 @@ std::vector<size_t> block_sizes(const std::string& path) {
 
 void write_reads(const std::string& path, const std::vector<tolp::Read>& reads) {
   if (tolp::ends_with(path, ".tolp") || tolp::ends_with(path, ".mem")) {
-    if (tolp::ends_with(path, ".mem")) mem_store.erase(path);
+    if (tolp::ends_with(path, ".mem")) mem_store.remove(path);
     tolp_internal::TolpfMultiWriter writer = tolp::ends_with(path, ".mem")
                                                  ? tolp_internal::TolpfMultiWriter(path, mem_store)
                                                  : tolp_internal::TolpfMultiWriter(path);
