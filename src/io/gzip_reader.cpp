@@ -67,7 +67,7 @@ struct GzipReader::ReadAhead {
 };
 
 GzipReader::GzipReader(const std::string& path, bool parallel_members)
-    : WindowedReader(parallel_members),
+    : WindowedReader(path, parallel_members),
       path_(path),
       input_(open_checked(path), kInputChunk),
       // isal_inflate_init sets up what decoding reads; its tables need no zeroing.
@@ -276,7 +276,5 @@ void GzipReader::skip_padding() {
     input_.consume(size);
   } while (input_.read_more());
 }
-
-
 
 }  // namespace tolp_internal

@@ -7,8 +7,10 @@
 namespace tolp_internal {
 
 PlainReader::PlainReader(const std::string& path, bool parallel_parse)
-    : WindowedReader(parallel_parse),
-      path_(path), fd_(open_for_reading(path)), buffer_(new char[kBufferSize]) {
+    : WindowedReader(path, parallel_parse),
+      path_(path),
+      fd_(open_for_reading(path)),
+      buffer_(new char[kBufferSize]) {
   if (!fd_.is_open()) throw std::runtime_error("plain open failed: " + path);
   window_.data = buffer_.get();
 }
@@ -23,7 +25,5 @@ bool PlainReader::refill() {
   if (got == 0) at_end_ = true;
   return got > 0;
 }
-
-
 
 }  // namespace tolp_internal

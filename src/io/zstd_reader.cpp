@@ -17,7 +17,7 @@ const std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
 }  // namespace
 
 ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse)
-    : WindowedReader(parallel_parse),
+    : WindowedReader(path, parallel_parse),
       path_(path),
       buffer_size_(buffer_size),
       input_(new char[buffer_size]),
@@ -71,7 +71,5 @@ bool ZstdReader::decode_step() {
   window_.filled = out.pos;
   return out.pos > 0;
 }
-
-
 
 }  // namespace tolp_internal

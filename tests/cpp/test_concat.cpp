@@ -170,7 +170,7 @@ TEST(Concat, AReadFailureRemovesTheOutputAndRestoresAKey) {
       tolp_test::clear_outputs({out});
       if (key) tolp_test::write_reads(out, tolp_test::make_reads(2, 8, "old"));
       const auto before = tolp_test::snapshot({out});
-      expect_failure({a, bad}, out, threads, "Invalid FASTQ read name: oops");
+      expect_failure({a, bad}, out, threads, "Invalid FASTQ read name: oops (" + bad + ", line 25)");
       if (key)
         EXPECT_TRUE(tolp_test::snapshot({out}) == before) << threads;
       else

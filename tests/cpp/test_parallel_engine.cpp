@@ -258,7 +258,7 @@ TEST(ParallelEngine, AnInputFailureRemovesOutputs) {
         4, config(2));
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Invalid FASTQ read name: oops");
+    EXPECT_EQ(std::string(e.what()), "Invalid FASTQ read name: oops (" + bad + ", line 37)");
   }
   EXPECT_FALSE(tolp_test::file_exists(out));
   EXPECT_EQ(tolp_internal::mem_store.count("parallel-input-failure.mem"), 0u);

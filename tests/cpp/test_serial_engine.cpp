@@ -143,7 +143,8 @@ TEST(SerialEngine, FailuresRemoveOutputsAndKeepTheMessage) {
         config(2));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Invalid FASTQ read name: oops");
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid FASTQ read name: oops (" + dir.path("bad.fastq") + ", line 17)");
   }
   EXPECT_FALSE(tolp_test::file_exists(out));
 }

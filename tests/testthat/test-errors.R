@@ -30,7 +30,8 @@ test_that("malformed input fails and leaves no partial output", {
   out <- file.path(dir, "out.fastq")
   old <- tolp_options(blocksize = 4)
   on.exit(do.call(tolp_options, old))
-  expect_tolp_error(tolp_convert(input, out), "Invalid FASTQ read name: not a name")
+  expect_tolp_error(tolp_convert(input, out),
+                    paste0("Invalid FASTQ read name: not a name (", input, ", line 41)"))
   expect_false(file.exists(out))
 })
 
