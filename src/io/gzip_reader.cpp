@@ -28,9 +28,7 @@ constexpr size_t kWindowSize = size_t{256} << 10;
 
 FileDescriptor open_checked(const std::string& path) {
   ensure_magic_prefix(path, kGzipSignature, "gzip");
-  FileDescriptor file = open_for_reading(path);
-  if (!file.is_open()) throw std::runtime_error("gzip open failed: " + path);
-  return file;
+  return open_for_reading_or_throw(path, "gzip open failed: " + path);
 }
 
 [[noreturn]] void fail(const char* reason) { throw std::runtime_error(reason); }

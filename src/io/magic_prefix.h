@@ -13,12 +13,13 @@
 
 namespace tolp_internal {
 
+// Throws "Failed to open KIND file: PATH: REASON", "File too short to be
+// valid KIND: PATH" or "File does not appear to be valid KIND: PATH".
 template <size_t N>
 void ensure_magic_prefix(const std::string& path, const std::array<unsigned char, N>& signature,
                          const char* kind) {
-  FileDescriptor file = open_for_reading(path);
-  if (!file.is_open())
-    throw std::runtime_error(std::string("Failed to open ") + kind + " file: " + path);
+  FileDescriptor file =
+      open_for_reading_or_throw(path, std::string("Failed to open ") + kind + " file: " + path);
   unsigned char head[N];
   size_t got = 0;
   while (got < N) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "io/magic_prefix.h"
@@ -25,7 +24,10 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
   window_.data = output_.get();
   ensure_magic_prefix(path, kZstdSignature, "zstd");
   file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) throw std::runtime_error("zstd open failed: " + path);
+  if (!file_) {
+    const int error = errno;
+    throw std::runtime_error(with_reason("zstd open failed: " + path, error));
+  }
   stream_.reset(ZSTD_createDStream());
   if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
   const size_t rc = ZSTD_initDStream(stream_.get());
@@ -40,8 +42,10 @@ bool ZstdReader::refill() {
       if (input_position_ < input_size_ || output_was_full_) continue;
       const size_t got = std::fread(input_.get(), 1, buffer_size_, file_.get());
       if (got == 0) {
-        if (std::ferror(file_.get()))
-          throw std::runtime_error("zstd read failed: " + path_ + ": " + std::strerror(errno));
+        if (std::ferror(file_.get())) {
+          const int error = errno;
+          throw std::runtime_error(with_reason("zstd read failed: " + path_, error));
+        }
         if (frame_remaining_ != 0) throw std::runtime_error("zstd input truncated: " + path_);
         return false;
       }

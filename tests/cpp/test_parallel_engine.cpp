@@ -377,7 +377,7 @@ TEST(ParallelEngine, GuardsRefuseBeforeTouchingAnything) {
       {{in}, dir.path("./in.fastq"), "output path is also an input: " + dir.path("./in.fastq")},
       {{in, key}, key, "a .mem key cannot be both an input and an output of one run: " + key},
       {{in}, dir.path("out.fifo"), "FIFO outputs are unavailable on this platform"},
-      {{in, missing}, created, "plain open failed: " + missing},
+      {{in, missing}, created, "plain open failed: " + missing + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     try {

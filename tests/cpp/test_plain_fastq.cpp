@@ -94,7 +94,8 @@ TEST(PlainReader, OpenAndReadFailuresAreReported) {
     MultiReader reader(dir.path("missing.fastq"));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "plain open failed: " + dir.path("missing.fastq"));
+    EXPECT_EQ(std::string(e.what()),
+              "plain open failed: " + dir.path("missing.fastq") + ": No such file or directory");
   }
   // A directory opens but cannot be read: a read error, not an empty input.
   MultiReader reader(dir.path(""));

@@ -212,7 +212,7 @@ TEST(SerialEngine, ErrorsBeforeAnythingIsWritten) {
     tolp_internal::run_engine({missing}, tolp::Kernel(), 4, config());
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "plain open failed: " + missing);
+    EXPECT_EQ(std::string(e.what()), "plain open failed: " + missing + ": No such file or directory");
   }
 }
 
