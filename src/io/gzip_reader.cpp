@@ -1,7 +1,6 @@
 #include "io/gzip_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <atomic>
 #include <cstdint>
@@ -18,8 +17,6 @@
 namespace tolp_internal {
 
 namespace {
-
-const std::array<unsigned char, 2> kGzipSignature = {0x1F, 0x8B};
 
 // ISA-L decodes fastest into a large output buffer; reads of a whole MiB
 // keep the system calls few.

@@ -13,6 +13,17 @@
 
 namespace tolp_internal {
 
+// The gzip member magic bytes.
+inline constexpr std::array<unsigned char, 2> kGzipSignature = {0x1F, 0x8B};
+// The Zstandard frame magic number 0xFD2FB528, stored little-endian.
+inline constexpr std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
+
+// Whether `head` (the first bytes of a file) begins with `signature`.
+template <size_t N>
+bool starts_with_signature(const std::string& head, const std::array<unsigned char, N>& signature) {
+  return head.size() >= N && std::memcmp(head.data(), signature.data(), N) == 0;
+}
+
 // Throws "Failed to open KIND file: PATH: REASON", "File too short to be
 // valid KIND: PATH" or "File does not appear to be valid KIND: PATH".
 template <size_t N>

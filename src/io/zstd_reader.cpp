@@ -1,19 +1,11 @@
 #include "io/zstd_reader.h"
 
-#include <array>
 #include <cerrno>
 #include <stdexcept>
 
 #include "io/magic_prefix.h"
 
 namespace tolp_internal {
-
-namespace {
-
-// The frame magic number 0xFD2FB528, stored little-endian.
-const std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
-
-}  // namespace
 
 ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse)
     : WindowedReader(path, parallel_parse),

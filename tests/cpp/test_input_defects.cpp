@@ -1,14 +1,23 @@
 // Faulty and unusual FASTQ input, read by every reader (plain, gzip,
 // Zstandard) through both parsers (the reader's block parser and IReader's
 // line-by-line one), serially and with slices built on several threads:
-// a record cut short fails naming the file and the line, and CR LF line
-// ends read as LF.
+// a record cut short fails naming the file and the line, CR LF line ends
+// read as LF, and a compressed file under a plain name reads as what it is.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "container/block_format.h"
+#include "io/file_descriptor.h"
+#include "io/multi_reader.h"
 #include "support/compression.h"
+#include "support/container_bytes.h"
+#include "support/error_of.h"
 #include "support/read_outcome.h"
 #include "support/temp_dir.h"
 
@@ -134,6 +143,67 @@ TEST(InputDefects, CrLfTextReadsAsTheLfText) {
       EXPECT_EQ(read_outcome(path, way.parallel, way.block, way.parser), ReadOutcome{reads})
           << describe(codec, way);
   }
+}
+
+TEST(InputDefects, ContentUnderAPlainNameReadsAsWhatItIs) {
+  TempDir dir;
+  const std::vector<Read> reads = tolp_test::make_reads(50);
+  const std::string text = tolp_test::fastq_text(reads);
+  struct Content {
+    const char* label;
+    std::string bytes;
+  } contents[] = {
+      {"gzip", tolp_test::gzip_member(text)},
+      {"zstd", tolp_test::zstd_frame(text)},
+      {"tolp", tolp_test::container_bytes({tolp_internal::compress_reads(reads, 3)})},
+  };
+  for (const Content& c : contents) {
+    for (const char* name : {"reads.fastq", "reads.FQ", "reads"}) {
+      const std::string path = dir.path(name);
+      tolp_test::write_file(path, c.bytes);
+      for (bool parallel : {false, true})
+        EXPECT_EQ(read_outcome(path, parallel, 1000), ReadOutcome{reads}) << c.label << " " << name;
+    }
+  }
+  // Files shorter than any signature, or starting with part of one, stay plain.
+  const std::string path = dir.path("tiny.fastq");
+  const struct {
+    std::string bytes;
+    std::string error;
+  } tiny[] = {{"", ""},
+              {"@", at_line("Incomplete FASTQ record at end of file", path, 1)},
+              {"\x1f", at_line("Invalid FASTQ read name: \x1f", path, 1)},
+              {"\x28\xb5\x2f", at_line("Invalid FASTQ read name: \x28\xb5\x2f", path, 1)}};
+  for (const auto& t : tiny) {
+    tolp_test::write_file(path, t.bytes);
+    EXPECT_EQ(read_outcome(path, false, 1000), (ReadOutcome{{}, t.error}));
+  }
+  // A compressed ending with plain content is still refused.
+  const std::string gz = dir.path("plain.fastq.gz");
+  tolp_test::write_file(gz, text);
+  EXPECT_EQ(tolp_test::error_of([&] { tolp_internal::MultiReader reader(gz); }),
+            "File does not appear to be valid gzip: " + gz);
+}
+
+// A pipe cannot be rewound: bytes taken to look at its start would be lost
+// to the reader, so it is read as plain text without a look.
+TEST(InputDefects, APipeIsNeverPeekedAt) {
+  TempDir dir;
+  const std::string path = dir.path("pipe.fastq");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe never blocks an open, and
+  // the whole text waits in its buffer before the reader comes.
+  tolp_internal::FileDescriptor both(::open(path.c_str(), O_RDWR));
+  ASSERT_TRUE(both.is_open());
+  const std::vector<Read> reads = tolp_test::make_reads(20);
+  const std::string text = tolp_test::fastq_text(reads);
+  ASSERT_TRUE(tolp_internal::write_all(both.get(), text.data(), text.size()));
+  // Exactly as many reads as were written: the writer stays open, so no
+  // end of input ever comes.
+  tolp_internal::MultiReader reader(path);
+  std::vector<Read> block;
+  reader->read_block(block, reads.size());
+  EXPECT_EQ(block, reads);
 }
 
 }  // namespace

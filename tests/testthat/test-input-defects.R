@@ -1,7 +1,8 @@
 # Faulty and unusual FASTQ input through the exported functions, serial and
 # parallel: CR LF text reads as the LF text, a file cut inside its last
-# record fails naming the file and the line, and a bad record in a pair
-# names the file it is in.
+# record fails naming the file and the line, a bad record in a pair names
+# the file it is in, and compressed content under a plain name converts as
+# what it is.
 
 fastq_lines <- function(reads) {
   c(rbind(paste0("@", reads$name), reads$sequence, "+", reads$quality))
@@ -72,5 +73,23 @@ test_that("a bad record in the second input of a pair names that file and line",
     expect_tolp_error(tolp_summary(c(r1, r2), threads = threads), failure)
     expect_tolp_error(tolp_convert(c(r1, r2), file.path(dir, c("o1.fastq", "o2.fastq")),
                                    threads = threads), failure)
+  }
+})
+
+test_that("gzip and .tolp content under a .fastq name convert as what they are", {
+  dir <- local_dir()
+  reads <- make_reads(3000, length = 30L)
+  plain <- write_fastq(reads, file.path(dir, "plain.fastq"))
+  gzip <- write_text(fastq_string(reads), file.path(dir, "gzip.fastq"), TRUE)
+  tolp_convert(plain, file.path(dir, "reads.tolp"))
+  container <- file.path(dir, "container.fastq")
+  file.copy(file.path(dir, "reads.tolp"), container)
+  for (threads in c(1L, 4L)) {
+    for (input in c(gzip, container)) {
+      out <- file.path(dir, "out.fastq")
+      tolp_convert(input, out, threads = threads)
+      expect_identical(read_fastq(out), reads, info = input)
+      expect_identical(tolp_summary(input, threads = threads), tolp_summary(plain, threads = threads))
+    }
   }
 })
