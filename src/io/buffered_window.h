@@ -10,6 +10,10 @@
 
 namespace tolp_internal {
 
+// How a line was taken: not at all (the input had ended), ended by '\n',
+// or the last line of the input, without '\n'.
+enum class LineEnd { none, newline, unterminated };
+
 struct BufferedWindow {
   const char* data = nullptr;
   size_t position = 0;  // next unread byte
@@ -34,17 +38,21 @@ struct BufferedWindow {
 
   // Next line without its '\n'; a last line without '\n' still counts.
   template <typename Refill>
-  bool read_line(std::string& line, Refill&& refill) {
+  LineEnd read_line(std::string& line, Refill&& refill) {
     line.clear();
     return append_line(line, refill);
   }
 
-  // The same, appended to what `line` holds already.
+  // The same, appended to what `line` holds already. A '\r' just before
+  // the '\n' is dropped, so CR LF text reads as LF text; any other '\r'
+  // stays. The one test per line is on the line's last byte, which may
+  // have come with an earlier refill.
   template <typename Refill>
-  bool append_line(std::string& line, Refill&& refill) {
+  LineEnd append_line(std::string& line, Refill&& refill) {
+    const size_t begin = line.size();
     bool extracted = false;
     for (;;) {
-      if (used_up() && !refill()) return extracted;
+      if (used_up() && !refill()) return extracted ? LineEnd::unterminated : LineEnd::none;
       const char* start = data + position;
       const size_t available = filled - position;
       const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
@@ -57,7 +65,8 @@ struct BufferedWindow {
       const size_t length = static_cast<size_t>(newline - start);
       line.append(start, length);
       position += length + 1;
-      return true;
+      if (line.size() > begin && line.back() == '\r') line.pop_back();
+      return LineEnd::newline;
     }
   }
 };

@@ -1,6 +1,8 @@
 #include "io/file_descriptor.h"
 
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +25,16 @@ bool FileDescriptor::close() {
 
 FileDescriptor open_for_reading(const std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+FileDescriptor open_for_reading_or_throw(const std::string& path, const std::string& failure) {
+  FileDescriptor file = open_for_reading(path);
+  if (!file.is_open()) throw std::runtime_error(with_reason(failure, errno));
+  return file;
+}
+
+std::string with_reason(const std::string& failure, int error) {
+  return failure + ": " + std::strerror(error);
 }
 
 FileDescriptor open_for_writing(const std::string& path) {

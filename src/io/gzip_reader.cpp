@@ -1,7 +1,6 @@
 #include "io/gzip_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <atomic>
 #include <cstdint>
@@ -19,8 +18,6 @@ namespace tolp_internal {
 
 namespace {
 
-const std::array<unsigned char, 2> kGzipSignature = {0x1F, 0x8B};
-
 // ISA-L decodes fastest into a large output buffer; reads of a whole MiB
 // keep the system calls few.
 constexpr size_t kInputChunk = size_t{1} << 20;
@@ -28,9 +25,7 @@ constexpr size_t kWindowSize = size_t{256} << 10;
 
 FileDescriptor open_checked(const std::string& path) {
   ensure_magic_prefix(path, kGzipSignature, "gzip");
-  FileDescriptor file = open_for_reading(path);
-  if (!file.is_open()) throw std::runtime_error("gzip open failed: " + path);
-  return file;
+  return open_for_reading_or_throw(path, "gzip open failed: " + path);
 }
 
 [[noreturn]] void fail(const char* reason) { throw std::runtime_error(reason); }
@@ -67,7 +62,7 @@ struct GzipReader::ReadAhead {
 };
 
 GzipReader::GzipReader(const std::string& path, bool parallel_members)
-    : WindowedReader(parallel_members),
+    : WindowedReader(path, parallel_members),
       path_(path),
       input_(open_checked(path), kInputChunk),
       // isal_inflate_init sets up what decoding reads; its tables need no zeroing.
@@ -276,7 +271,5 @@ void GzipReader::skip_padding() {
     input_.consume(size);
   } while (input_.read_more());
 }
-
-
 
 }  // namespace tolp_internal

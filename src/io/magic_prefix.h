@@ -13,12 +13,24 @@
 
 namespace tolp_internal {
 
+// The gzip member magic bytes.
+inline constexpr std::array<unsigned char, 2> kGzipSignature = {0x1F, 0x8B};
+// The Zstandard frame magic number 0xFD2FB528, stored little-endian.
+inline constexpr std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
+
+// Whether `head` (the first bytes of a file) begins with `signature`.
+template <size_t N>
+bool starts_with_signature(const std::string& head, const std::array<unsigned char, N>& signature) {
+  return head.size() >= N && std::memcmp(head.data(), signature.data(), N) == 0;
+}
+
+// Throws "Failed to open KIND file: PATH: REASON", "File too short to be
+// valid KIND: PATH" or "File does not appear to be valid KIND: PATH".
 template <size_t N>
 void ensure_magic_prefix(const std::string& path, const std::array<unsigned char, N>& signature,
                          const char* kind) {
-  FileDescriptor file = open_for_reading(path);
-  if (!file.is_open())
-    throw std::runtime_error(std::string("Failed to open ") + kind + " file: " + path);
+  FileDescriptor file =
+      open_for_reading_or_throw(path, std::string("Failed to open ") + kind + " file: " + path);
   unsigned char head[N];
   size_t got = 0;
   while (got < N) {

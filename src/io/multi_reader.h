@@ -1,4 +1,5 @@
-// Owning holder of the reader for one input path, chosen by its ending.
+// Owning holder of the reader for one input path, chosen by its ending
+// (a regular file named as plain FASTQ: by its first bytes).
 #ifndef TOLP_IO_MULTI_READER_H
 #define TOLP_IO_MULTI_READER_H
 

@@ -12,7 +12,8 @@ namespace tolp_internal {
 
 class PlainReader : public WindowedReader {
  public:
-  // Throws "plain open failed: " + path when the file cannot be opened.
+  // Throws "plain open failed: " + path + ": " + the system's reason when
+  // the file cannot be opened.
   // `parallel_parse`: blocks of reads are built on oneTBB's threads.
   explicit PlainReader(const std::string& path, bool parallel_parse = false);
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "io/fastq_faults.h"
+
 namespace tolp_internal {
 
 void IReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
@@ -11,13 +13,17 @@ void IReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   while (reads.size() < n) {
     tolp::Read read;
     if (!readLine(read.name)) return;
+    ++lines_parsed_;
     if (read.name.empty() || read.name[0] != '@')
-      throw std::runtime_error("Invalid FASTQ read name: " + read.name);
+      throw std::runtime_error(fastq_fault(invalid_read_name(read.name), source(), lines_parsed_));
     read.name.erase(0, 1);
-    // A record cut short by the end of the input is dropped silently.
-    if (!readLine(read.sequence)) return;
-    if (!readLine(separator)) return;
-    if (!readLine(read.quality)) return;
+    for (std::string* line : {&read.sequence, &separator, &read.quality}) {
+      if (!readLine(*line))
+        throw std::runtime_error(fastq_fault(kIncompleteRecord, source(), lines_parsed_));
+      ++lines_parsed_;
+    }
+    if (cut_inside_quality(last_line_ended(), read.quality.size(), read.sequence.size()))
+      throw std::runtime_error(fastq_fault(kIncompleteRecord, source(), lines_parsed_));
     reads.push_back(std::move(read));
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/read.h"
@@ -17,10 +18,32 @@ class IReader {
   virtual ~IReader() = default;
   // Copies up to `length` decoded bytes; fewer means the input has ended.
   virtual size_t read(char* buffer, size_t length) = 0;
-  // Next line without its '\n'; false with `line` empty at the end.
+  // Next line without its '\n', and without a '\r' just before it (CR LF
+  // line ends); false with `line` empty at the end.
   virtual bool readLine(std::string& line) = 0;
-  // Replaces `reads` with at most `n` reads; fewer means the input is exhausted.
+  // Replaces `reads` with at most `n` reads; fewer means the input is
+  // exhausted. A faulty record throws a message that names the input and
+  // the line (fastq_faults.h); the reads before it stay in `reads`.
   virtual void read_block(std::vector<tolp::Read>& reads, size_t n);
+
+ protected:
+  IReader() = default;
+  // `source` names the input in the parser's messages.
+  explicit IReader(std::string source) : source_(std::move(source)) {}
+
+  const std::string& source() const { return source_; }
+  // Whether the line that readLine gave last ended with '\n'. Only then is
+  // a short last quality line a sign of a cut input; a reader that cannot
+  // tell answers true.
+  virtual bool last_line_ended() const { return true; }
+
+  // Lines the FASTQ parsers have taken from the input, shared by every
+  // parsing path of a reader so that line numbers stay right when blocks
+  // come from either.
+  size_t lines_parsed_ = 0;
+
+ private:
+  std::string source_;
 };
 
 }  // namespace tolp_internal

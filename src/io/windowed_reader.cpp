@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/isolated_for.h"
+#include "io/fastq_faults.h"
 
 namespace tolp_internal {
 
@@ -23,7 +24,9 @@ size_t WindowedReader::read(char* buffer, size_t length) {
 }
 
 bool WindowedReader::readLine(std::string& line) {
-  return window_.read_line(line, [this] { return refill(); });
+  const LineEnd end = window_.read_line(line, [this] { return refill(); });
+  last_line_ended_ = end == LineEnd::newline;
+  return end != LineEnd::none;
 }
 
 void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
@@ -35,7 +38,7 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     const size_t wanted = std::min(n - reads.size(), kRecordsPerSlice);
     const Slice slice = collect_lines(wanted);
     build_reads(reads, slice.records);
-    if (slice.bad) throw std::runtime_error("Invalid FASTQ read name: " + slice.bad_name);
+    if (!slice.fault.empty()) throw std::runtime_error(slice.fault);
     if (slice.records < wanted) return;
   }
 }
@@ -43,23 +46,34 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
 WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
   lines_.clear();
   ends_.clear();
-  const auto refill_window = [this] { return refill(); };
+  const auto take_line = [this] {
+    const LineEnd end = window_.append_line(lines_, [this] { return refill(); });
+    if (end != LineEnd::none) {
+      ++lines_parsed_;
+      ends_.push_back(lines_.size());
+    }
+    return end;
+  };
+  // Length of line `k` of the record just collected (1: sequence, 3: quality).
+  const auto line_length = [this](size_t k) {
+    const size_t* record = ends_.data() + ends_.size() - 4;
+    return record[k] - record[k - 1];
+  };
   Slice slice;
   while (slice.records < wanted) {
     const size_t start = lines_.size();
-    if (!window_.append_line(lines_, refill_window)) break;
+    if (take_line() == LineEnd::none) break;
     if (lines_.size() == start || lines_[start] != '@') {
-      slice.bad_name.assign(lines_, start, std::string::npos);
-      slice.bad = true;
+      slice.fault = fastq_fault(invalid_read_name(lines_.substr(start)), source(), lines_parsed_);
       break;
     }
-    ends_.push_back(lines_.size());
-    size_t got = 1;
-    for (; got < 4; ++got) {
-      if (!window_.append_line(lines_, refill_window)) break;
-      ends_.push_back(lines_.size());
+    LineEnd end = LineEnd::newline;
+    for (int line = 1; line < 4 && end != LineEnd::none; ++line) end = take_line();
+    if (end == LineEnd::none || cut_inside_quality(end == LineEnd::newline, line_length(3),
+                                                   line_length(1))) {
+      slice.fault = fastq_fault(kIncompleteRecord, source(), lines_parsed_);
+      break;
     }
-    if (got < 4) break;  // cut short by the end of the input
     ++slice.records;
   }
   return slice;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/buffered_window.h"
@@ -24,24 +25,26 @@ class WindowedReader : public IReader {
  public:
   size_t read(char* buffer, size_t length) override;
   bool readLine(std::string& line) override;
-  // As IReader's parser: "Invalid FASTQ read name: " + line for a record
-  // whose first line does not start with '@' (the reads before it stay in
-  // `reads`); a record cut short by the end of the input is dropped.
+  // As IReader's parser, with the same faults at the same lines: a record
+  // whose first line does not start with '@', or one cut short by the end
+  // of the input (the reads before it stay in `reads`).
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
 
  protected:
-  explicit WindowedReader(bool parallel_parse) : parallel_parse_(parallel_parse) {}
+  // `source` (the path) names the input in the parser's messages.
+  WindowedReader(std::string source, bool parallel_parse)
+      : IReader(std::move(source)), parallel_parse_(parallel_parse) {}
   // Puts fresh bytes in window_; false at the end of the input. Failures
   // of the stream throw.
   virtual bool refill() = 0;
+  bool last_line_ended() const override { return last_line_ended_; }
 
   BufferedWindow window_;
 
  private:
   struct Slice {
-    size_t records = 0;     // whole records collected
-    bool bad = false;       // stopped at a name line without '@'
-    std::string bad_name;   // that line
+    size_t records = 0;  // whole records collected
+    std::string fault;   // why collecting stopped early, with the place
   };
   // Collects the lines of up to `wanted` records into lines_ and ends_.
   Slice collect_lines(size_t wanted);
@@ -49,6 +52,7 @@ class WindowedReader : public IReader {
   void build_reads(std::vector<tolp::Read>& reads, size_t records) const;
 
   bool parallel_parse_;
+  bool last_line_ended_ = true;
   std::string lines_;         // the slice's lines, without their '\n'
   std::vector<size_t> ends_;  // end of each line in lines_
 };

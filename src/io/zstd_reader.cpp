@@ -1,23 +1,14 @@
 #include "io/zstd_reader.h"
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "io/magic_prefix.h"
 
 namespace tolp_internal {
 
-namespace {
-
-// The frame magic number 0xFD2FB528, stored little-endian.
-const std::array<unsigned char, 4> kZstdSignature = {0x28, 0xB5, 0x2F, 0xFD};
-
-}  // namespace
-
 ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse)
-    : WindowedReader(parallel_parse),
+    : WindowedReader(path, parallel_parse),
       path_(path),
       buffer_size_(buffer_size),
       input_(new char[buffer_size]),
@@ -25,7 +16,10 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
   window_.data = output_.get();
   ensure_magic_prefix(path, kZstdSignature, "zstd");
   file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) throw std::runtime_error("zstd open failed: " + path);
+  if (!file_) {
+    const int error = errno;
+    throw std::runtime_error(with_reason("zstd open failed: " + path, error));
+  }
   stream_.reset(ZSTD_createDStream());
   if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
   const size_t rc = ZSTD_initDStream(stream_.get());
@@ -40,8 +34,10 @@ bool ZstdReader::refill() {
       if (input_position_ < input_size_ || output_was_full_) continue;
       const size_t got = std::fread(input_.get(), 1, buffer_size_, file_.get());
       if (got == 0) {
-        if (std::ferror(file_.get()))
-          throw std::runtime_error("zstd read failed: " + path_ + ": " + std::strerror(errno));
+        if (std::ferror(file_.get())) {
+          const int error = errno;
+          throw std::runtime_error(with_reason("zstd read failed: " + path_, error));
+        }
         if (frame_remaining_ != 0) throw std::runtime_error("zstd input truncated: " + path_);
         return false;
       }
@@ -71,7 +67,5 @@ bool ZstdReader::decode_step() {
   window_.filled = out.pos;
   return out.pos > 0;
 }
-
-
 
 }  // namespace tolp_internal

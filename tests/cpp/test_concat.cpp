@@ -129,7 +129,7 @@ TEST(Concat, AMissingInputLeavesAnExistingOutputUntouched) {
     tolp_test::write_reads(out, tolp_test::make_reads(2, 8, "old"));
     const auto before = tolp_test::snapshot({out});
     for (int threads : {1, 2, 4}) {
-      expect_failure({a, missing}, out, threads, "plain open failed: " + missing);
+      expect_failure({a, missing}, out, threads, "plain open failed: " + missing + ": No such file or directory");
       EXPECT_TRUE(tolp_test::snapshot({out}) == before) << ending << " " << threads;
     }
     tolp_test::clear_outputs({out});
@@ -172,7 +172,7 @@ TEST(Concat, AReadFailureRemovesTheOutputAndRestoresAKey) {
       tolp_test::clear_outputs({out});
       if (key) tolp_test::write_reads(out, tolp_test::make_reads(2, 8, "old"));
       const auto before = tolp_test::snapshot({out});
-      expect_failure({a, bad}, out, threads, "Invalid FASTQ read name: oops");
+      expect_failure({a, bad}, out, threads, "Invalid FASTQ read name: oops (" + bad + ", line 25)");
       if (key)
         EXPECT_TRUE(tolp_test::snapshot({out}) == before) << threads;
       else

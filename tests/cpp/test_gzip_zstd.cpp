@@ -88,7 +88,8 @@ TEST(CompressedStreams, SignatureTestNamesTheFormat) {
     TempDir dir;
     const std::string kind = codec.kind;
     const std::string missing = dir.path(std::string("missing") + codec.suffix);
-    EXPECT_EQ(error_of([&] { MultiReader r(missing); }), "Failed to open " + kind + " file: " + missing);
+    EXPECT_EQ(error_of([&] { MultiReader r(missing); }),
+              "Failed to open " + kind + " file: " + missing + ": No such file or directory");
 
     const std::string encoded = codec.encode("@r\nA\n+\nI\n");
     for (size_t size = 0; size < codec.signature_size; ++size) {

@@ -264,7 +264,7 @@ TEST(ParallelEngine, AnInputFailureRemovesOutputs) {
         4, config(2));
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Invalid FASTQ read name: oops");
+    EXPECT_EQ(std::string(e.what()), "Invalid FASTQ read name: oops (" + bad + ", line 37)");
   }
   EXPECT_FALSE(tolp_test::file_exists(out));
   EXPECT_EQ(tolp_internal::mem_store.count("parallel-input-failure.mem"), 0u);
@@ -414,7 +414,7 @@ TEST(ParallelEngine, GuardsRefuseBeforeTouchingAnything) {
       {{in}, dir.path("./in.fastq"), "output path is also an input: " + dir.path("./in.fastq")},
       {{in, key}, key, "a .mem key cannot be both an input and an output of one run: " + key},
       {{in}, dir.path("out.fifo"), "FIFO outputs are unavailable on this platform"},
-      {{in, missing}, created, "plain open failed: " + missing},
+      {{in, missing}, created, "plain open failed: " + missing + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     try {

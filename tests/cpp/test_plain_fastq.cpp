@@ -19,13 +19,19 @@ std::vector<Read> read_all(const std::string& path, size_t n = 1000) {
   return reads;
 }
 
+// The failure of parsing `text` from a file, with the file's path shown
+// as PATH.
 std::string parse_error(const std::string& text) {
   TempDir dir;
-  tolp_test::write_file(dir.path("in.fastq"), text);
+  const std::string path = dir.path("in.fastq");
+  tolp_test::write_file(path, text);
   try {
-    read_all(dir.path("in.fastq"));
+    read_all(path);
   } catch (const std::runtime_error& e) {
-    return e.what();
+    std::string message = e.what();
+    const size_t at = message.find(path);
+    if (at != std::string::npos) message.replace(at, path.size(), "PATH");
+    return message;
   }
   return "";
 }
@@ -41,10 +47,7 @@ TEST(FastqParser, ReadsRecordsAsTheyStand) {
       {"name keeps spaces", "@r1 extra words\nA\n+\nI\n", {{"r1 extra words", "A", "I"}}},
       {"bare @ gives empty name", "@\nA\n+\nI\n", {{"", "A", "I"}}},
       {"last line without newline", "@r1\nAC\n+\nII", {{"r1", "AC", "II"}}},
-      {"cut after name", "@r1\nA\n+\nI\n@r2\n", {{"r1", "A", "I"}}},
-      {"cut after sequence", "@r1\nA\n+\nI\n@r2\nAC\n", {{"r1", "A", "I"}}},
-      {"cut after separator", "@r1\nA\n+\nI\n@r2\nAC\n+\n", {{"r1", "A", "I"}}},
-      {"CRLF stays in the content", "@r1\r\nAC\r\n+\r\nII\r\n", {{"r1\r", "AC\r", "II\r"}}},
+      {"CR LF line ends", "@r1\r\nAC\r\n+\r\nII\r\n", {{"r1", "AC", "II"}}},
       {"separator content ignored", "@r1\nA\n+r1\nI\n", {{"r1", "A", "I"}}},
       {"lengths not checked", "@r1\nACGT\n+\nI\n", {{"r1", "ACGT", "I"}}},
   };
@@ -55,10 +58,10 @@ TEST(FastqParser, ReadsRecordsAsTheyStand) {
   }
 }
 
-TEST(FastqParser, RejectsBadNameLinesWithTheLine) {
-  EXPECT_EQ(parse_error("r1\nA\n+\nI\n"), "Invalid FASTQ read name: r1");
-  EXPECT_EQ(parse_error("\n"), "Invalid FASTQ read name: ");
-  EXPECT_EQ(parse_error("@r1\nA\n+\nI\n\n"), "Invalid FASTQ read name: ");
+TEST(FastqParser, RejectsBadNameLinesWithTheLineAndWhereItIs) {
+  EXPECT_EQ(parse_error("r1\nA\n+\nI\n"), "Invalid FASTQ read name: r1 (PATH, line 1)");
+  EXPECT_EQ(parse_error("\n"), "Invalid FASTQ read name:  (PATH, line 1)");
+  EXPECT_EQ(parse_error("@r1\nA\n+\nI\n\n"), "Invalid FASTQ read name:  (PATH, line 5)");
 }
 
 TEST(FastqParser, ShortBlockEndsTheInput) {
@@ -91,7 +94,8 @@ TEST(PlainReader, OpenAndReadFailuresAreReported) {
     MultiReader reader(dir.path("missing.fastq"));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "plain open failed: " + dir.path("missing.fastq"));
+    EXPECT_EQ(std::string(e.what()),
+              "plain open failed: " + dir.path("missing.fastq") + ": No such file or directory");
   }
   // A directory opens but cannot be read: a read error, not an empty input.
   MultiReader reader(dir.path(""));

@@ -143,7 +143,8 @@ TEST(SerialEngine, FailuresRemoveOutputsAndKeepTheMessage) {
         config(2));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Invalid FASTQ read name: oops");
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid FASTQ read name: oops (" + dir.path("bad.fastq") + ", line 17)");
   }
   EXPECT_FALSE(tolp_test::file_exists(out));
 }
@@ -211,7 +212,7 @@ TEST(SerialEngine, ErrorsBeforeAnythingIsWritten) {
     tolp_internal::run_engine({missing}, tolp::Kernel(), 4, config());
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "plain open failed: " + missing);
+    EXPECT_EQ(std::string(e.what()), "plain open failed: " + missing + ": No such file or directory");
   }
 }
 

@@ -1,6 +1,6 @@
 // Blocks of reads built on several threads must be exactly those of the
-// serial parser: the same reads, the same failure at the same read, the
-// same quiet end at a record cut short; and a reader that decodes ahead on
+// serial parser: the same reads, and the same failure at the same read and
+// line, also for a record cut short; and a reader that decodes ahead on
 // another thread must survive being dropped at any moment.
 #include <gtest/gtest.h>
 
@@ -14,40 +14,15 @@
 #include "io/multi_reader.h"
 #include "support/compression.h"
 #include "support/error_of.h"
+#include "support/read_outcome.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using tolp::Read;
+using tolp_test::read_outcome;
+using tolp_test::ReadOutcome;
 using tolp_test::TempDir;
-
-struct Parsed {
-  std::vector<Read> reads;
-  std::string error;
-  bool operator==(const Parsed& other) const {
-    return reads == other.reads && error == other.error;
-  }
-};
-
-// Every read of `path` in blocks of `block` reads, and the failure.
-Parsed parse(const std::string& path, bool parallel, size_t block) {
-  Parsed parsed;
-  tbb::task_arena arena(4);
-  arena.execute([&] {
-    tolp_internal::MultiReader reader(path, parallel);
-    std::vector<Read> reads;
-    try {
-      do {
-        reader->read_block(reads, block);
-        for (Read& read : reads) parsed.reads.push_back(std::move(read));
-      } while (reads.size() == block);
-    } catch (const std::runtime_error& e) {
-      for (Read& read : reads) parsed.reads.push_back(std::move(read));
-      parsed.error = e.what();
-    }
-  });
-  return parsed;
-}
 
 TEST(WindowedReader, ParallelBlocksAreTheSerialBlocks) {
   const std::vector<Read> reads = tolp_test::make_reads(30000, 40);
@@ -74,8 +49,8 @@ TEST(WindowedReader, ParallelBlocksAreTheSerialBlocks) {
                                   : ending == ".fastq.zst" ? tolp_test::zstd_frame(c.text)
                                                            : c.text);
       for (size_t block : {size_t(1000), size_t(65535)}) {
-        const Parsed serial = parse(path, false, block);
-        EXPECT_TRUE(parse(path, true, block) == serial) << "block " << block;
+        const ReadOutcome serial = read_outcome(path, false, block);
+        EXPECT_EQ(read_outcome(path, true, block), serial) << "block " << block;
         if (c.text == good) EXPECT_EQ(serial.reads, reads);
       }
     }
@@ -87,8 +62,8 @@ TEST(WindowedReader, ABadNameKeepsTheReadsBeforeIt) {
   const std::vector<Read> reads = tolp_test::make_reads(10000, 20);
   const std::string path = dir.path("bad.fastq");
   tolp_test::write_file(path, tolp_test::fastq_text(reads) + "not a name\nACGT\n+\nIIII\n");
-  const Parsed parsed = parse(path, true, 65535);
-  EXPECT_EQ(parsed.error, "Invalid FASTQ read name: not a name");
+  const ReadOutcome parsed = read_outcome(path, true, 65535);
+  EXPECT_EQ(parsed.error, "Invalid FASTQ read name: not a name (" + path + ", line 40001)");
   EXPECT_EQ(parsed.reads, reads);
 }
 

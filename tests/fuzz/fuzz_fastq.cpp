@@ -1,16 +1,20 @@
 // Fuzz target for the FASTQ parser. Besides surviving any input, the parser
-// must give the same reads and the same error whatever the block size, and
-// the reads it accepts must come back unchanged when written out as FASTQ
-// and parsed again.
+// must give the same reads and the same error (text and line) whatever the
+// block size and whichever parsing path, and the reads it accepts must come
+// back when written out as FASTQ and parsed again: unchanged, but for a
+// field that ends in '\r', which the LF written after it turns into a CR LF
+// line end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/read.h"
+#include "io/fastq_faults.h"
 #include "memory_reader.h"
 
 namespace {
@@ -44,6 +48,24 @@ Parsed parse(const std::string& text, size_t block_size) {
   return parse_with(reader, block_size);
 }
 
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+void drop_final_cr(std::string& field) {
+  if (!field.empty() && field.back() == '\r') field.pop_back();
+}
+
+// The reads as they come back from their FASTQ text.
+std::vector<tolp::Read> reread(std::vector<tolp::Read> reads) {
+  for (auto& r : reads) {
+    drop_final_cr(r.name);
+    drop_final_cr(r.sequence);
+    drop_final_cr(r.quality);
+  }
+  return reads;
+}
+
 std::string fastq_text(const std::vector<tolp::Read>& reads) {
   std::string text;
   for (const auto& r : reads) text += "@" + r.name + "\n" + r.sequence + "\n+\n" + r.quality + "\n";
@@ -69,14 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Parsed streamed = parse_with(windowed, 3);
   require(streamed.reads == one.reads, "the file streams' parser gives other reads");
   require(streamed.error == one.error, "the file streams' parser gives another error");
-  const std::string prefix = "Invalid FASTQ read name: ";
-  require(one.error.empty() || one.error.compare(0, prefix.size(), prefix) == 0,
+  require(one.error.empty() || starts_with(one.error, tolp_internal::kInvalidReadName) ||
+              starts_with(one.error, tolp_internal::kIncompleteRecord),
           "unexpected error message");
+  require(one.error.empty() || one.error.find(" (memory, line ") != std::string::npos,
+          "error without its place");
   for (const auto& r : one.reads)
     require((r.name + r.sequence + r.quality).find('\n') == std::string::npos,
             "newline inside a field");
   const Parsed again = parse(fastq_text(one.reads), 64);
   require(again.error.empty(), "written reads do not parse");
-  require(again.reads == one.reads, "written reads parse differently");
+  require(again.reads == reread(one.reads), "written reads parse differently");
   return 0;
 }

@@ -12,9 +12,11 @@
 
 namespace tolp_fuzz {
 
+// Line splitting written apart from the file streams' BufferedWindow, so
+// that comparing the two also checks how lines end (LF, CR LF, none).
 class MemoryReader : public tolp_internal::IReader {
  public:
-  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryReader(std::string bytes) : IReader(kSource), bytes_(std::move(bytes)) {}
 
   size_t read(char* buffer, size_t length) override {
     const size_t take = std::min(length, bytes_.size() - position_);
@@ -29,13 +31,22 @@ class MemoryReader : public tolp_internal::IReader {
     const size_t newline = bytes_.find('\n', position_);
     const size_t end = newline == std::string::npos ? bytes_.size() : newline;
     line.assign(bytes_, position_, end - position_);
-    position_ = newline == std::string::npos ? end : end + 1;
+    ended_ = newline != std::string::npos;
+    if (ended_ && !line.empty() && line.back() == '\r') line.pop_back();
+    position_ = ended_ ? end + 1 : end;
     return true;
   }
+
+  // The name both readers give in their messages.
+  static constexpr const char* kSource = "memory";
+
+ protected:
+  bool last_line_ended() const override { return ended_; }
 
  private:
   std::string bytes_;
   size_t position_ = 0;
+  bool ended_ = true;
 };
 
 // The same bytes through the parser of the file streams, handed out in
@@ -43,7 +54,9 @@ class MemoryReader : public tolp_internal::IReader {
 class WindowedMemoryReader : public tolp_internal::WindowedReader {
  public:
   WindowedMemoryReader(std::string bytes, size_t window, bool parallel)
-      : WindowedReader(parallel), bytes_(std::move(bytes)), window_size_(window) {}
+      : WindowedReader(MemoryReader::kSource, parallel),
+        bytes_(std::move(bytes)),
+        window_size_(window) {}
 
  private:
   bool refill() override {

@@ -113,7 +113,7 @@ test_that("compressed endings are checked against the file's signature", {
                     paste0("File does not appear to be valid gzip: ", fake))
   missing <- file.path(dir, "missing.zst")
   expect_tolp_error(tolp_convert(missing, file.path(dir, "out.fastq")),
-                    paste0("Failed to open zstd file: ", missing))
+                    paste0("Failed to open zstd file: ", missing, ": No such file or directory"))
   # Endings count in any letter case.
   upper <- file.path(dir, "reads.FASTQ.GZ")
   con <- gzfile(upper, "wb")

@@ -53,7 +53,7 @@ test_that("a missing input leaves an existing output untouched", {
   before <- readLines(out)
   for (threads in c(1L, 2L, 4L)) {
     expect_tolp_error(tolp_concat(c(a, missing), out, threads),
-                      paste0("plain open failed: ", missing))
+                      paste0("plain open failed: ", missing, ": No such file or directory"))
     expect_identical(readLines(out), before)
   }
 })

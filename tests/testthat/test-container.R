@@ -132,14 +132,15 @@ test_that("a failing run leaves no .tolp file and gives earlier blocks back", {
   # Four records, then a line that cannot start a record.
   bad <- file.path(dir, "bad.fastq")
   writeLines(c(readLines(write_fastq(make_reads(4, "new"))), "oops"), bad)
+  failure <- paste0("Invalid FASTQ read name: oops (", bad, ", line 17)")
   for (threads in c(1L, 4L)) {
     out <- file.path(dir, "out.tolp")
-    expect_tolp_error(tolp_convert(bad, out, threads = threads), "Invalid FASTQ read name: oops")
+    expect_tolp_error(tolp_convert(bad, out, threads = threads), failure)
     expect_false(file.exists(out))
-    expect_tolp_error(tolp_convert(bad, kept[1], threads = threads), "Invalid FASTQ read name: oops")
+    expect_tolp_error(tolp_convert(bad, kept[1], threads = threads), failure)
     expect_identical(reads_of(kept[1]), before)
     expect_identical(mem_reads_count(kept[1]), 5)
-    expect_tolp_error(tolp_convert(bad, kept[2], threads = threads), "Invalid FASTQ read name: oops")
+    expect_tolp_error(tolp_convert(bad, kept[2], threads = threads), failure)
     expect_false(kept[2] %in% tolp_mem_list()$mem_key)
   }
 })

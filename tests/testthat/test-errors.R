@@ -2,7 +2,8 @@ test_that("engine failures arrive as classed conditions with the calling R call"
   missing <- tempfile(fileext = ".fastq")
   out <- tempfile(fileext = ".fastq")
   err <- tryCatch(tolp_convert(missing, out), error = function(e) e)
-  expect_identical(conditionMessage(err), paste0("plain open failed: ", missing))
+  expect_identical(conditionMessage(err),
+                   paste0("plain open failed: ", missing, ": No such file or directory"))
   expect_identical(class(err), c("<not available>", "C++Error", "error", "condition"))
   expect_identical(names(unclass(err)), c("message", "call", "cppstack"))
   expect_identical(conditionCall(err)[[1]], as.name("tolp_convert"))
@@ -19,7 +20,7 @@ test_that("argument conversion errors carry Rcpp's messages", {
 
 test_that("NA paths reach the engine as the text NA", {
   expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_convert`, NA_character_,
-                          tempfile(), 1L), "plain open failed: NA")
+                          tempfile(), 1L), "plain open failed: NA: No such file or directory")
 })
 
 test_that("malformed input fails and leaves no partial output", {
@@ -30,7 +31,8 @@ test_that("malformed input fails and leaves no partial output", {
   out <- file.path(dir, "out.fastq")
   old <- tolp_options(blocksize = 4)
   on.exit(do.call(tolp_options, old))
-  expect_tolp_error(tolp_convert(input, out), "Invalid FASTQ read name: not a name")
+  expect_tolp_error(tolp_convert(input, out),
+                    paste0("Invalid FASTQ read name: not a name (", input, ", line 41)"))
   expect_false(file.exists(out))
 })
 

@@ -72,7 +72,8 @@ test_that("a failing parallel run removes its outputs and reports the reader's m
   cat("oops\nA\n+\nI\n", file = bad, append = TRUE)
   out <- file.path(dir, "out.tolp")
   for (threads in c(2L, 4L)) {
-    expect_tolp_error(tolp_convert(bad, out, threads = threads), "Invalid FASTQ read name: oops")
+    expect_tolp_error(tolp_convert(bad, out, threads = threads),
+                      paste0("Invalid FASTQ read name: oops (", bad, ", line 381)"))
     expect_false(file.exists(out))
   }
 })
