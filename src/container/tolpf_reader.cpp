@@ -1,6 +1,8 @@
 #include "container/tolpf_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -8,8 +10,13 @@
 
 namespace tolp_internal {
 
-TolpfFileReader::TolpfFileReader(const std::string& path) : in_(path, std::ios::in | std::ios::binary) {
-  if (!in_.is_open()) throw std::runtime_error("tolp open failed: " + path);
+TolpfFileReader::TolpfFileReader(const std::string& path) {
+  errno = 0;
+  in_.open(path, std::ios::in | std::ios::binary);
+  // The stream keeps the reason that open(2) left in errno.
+  if (!in_.is_open())
+    throw std::runtime_error("tolp open failed: " + path + ": " +
+                             (errno != 0 ? std::strerror(errno) : "cannot open"));
   read_file_header(in_, 1);
 }
 

@@ -100,7 +100,7 @@ TEST(TolpfFileReader, RefusesByteAccessAndBadFiles) {
   tolp_test::write_file(fastq, tolp_test::fastq_text(tolp_test::make_reads(2)));
   EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(fastq); }), "bad TOLP magic");
   const std::string missing = dir.path("missing.tolp");
-  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(missing); }), "tolp open failed: " + missing);
+  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(missing); }), "tolp open failed: " + missing + ": No such file or directory");
   // Only the last ending counts.
   EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(dir.path("x.tolp.fifo")); }),
             "FIFO inputs are unavailable on this platform");

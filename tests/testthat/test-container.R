@@ -165,7 +165,7 @@ test_that("damaged .tolp files report what is wrong", {
   expect_tolp_error(tolp_convert(empty, file.path(dir, "x.fastq")), "failed to read TOLP header")
   missing <- file.path(dir, "missing.tolp")
   expect_tolp_error(tolp_convert(missing, file.path(dir, "x.fastq")),
-                    paste0("tolp open failed: ", missing))
+                    paste0("tolp open failed: ", missing, ": No such file or directory"))
   whole <- file.path(dir, "whole.tolp")
   tolp_convert(write_fastq(make_reads(40), file.path(dir, "in.fastq")), whole)
   bytes <- readBin(whole, "raw", file.size(whole))
