@@ -18,7 +18,8 @@
 #'   byte for byte and case-sensitively.
 #' @param max_distance Number of substitutions allowed between a barcode and
 #'   the read's start.
-#' @return `NULL`, invisibly.
+#' @return Invisibly, a [tolp_counts] object: the records of every label
+#'   and the reads written to each output file.
 #' @export
 #' @examples
 #' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -29,14 +30,22 @@
 #' tolp_demux(c(r1, r2), file.path(dir, c("s_{barcode}_R1.fastq", "s_{barcode}_R2.fastq")),
 #'            barcodes, max_distance = 1)
 #' list.files(dir)
+#' counts <- tolp_demux(c(r1, r2), file.path(dir, c("s_{barcode}_R1.fastq", "s_{barcode}_R2.fastq")),
+#'                      barcodes, max_distance = 1)
+#' counts
 tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
                        threads = default_threads()) {
   check_paths(input, "input")
   check_paths(output_format, "output_format")
   check_same_length(input, output_format, "output_format")
   check_sequences(barcodes, "barcodes")
-  invisible(.Call(`_tolp_rcpp_tolp_demux`, input, output_format, barcodes,
-                  check_max_distance(max_distance), check_threads(threads)))
+  records <- .Call(`_tolp_rcpp_tolp_demux_counted`, input, output_format, barcodes,
+                   check_max_distance(max_distance), check_threads(threads))
+  paths <- t(vapply(names(records), function(label) {
+    sub("{barcode}", label, output_format, fixed = TRUE)
+  }, character(length(output_format))))
+  if (length(output_format) == 1) paths <- t(paths)
+  invisible(new_tolp_counts("tolp_demux", records, paths))
 }
 
 #' Count reads per barcode

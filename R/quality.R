@@ -12,7 +12,8 @@
 #' @param max_low_q_bases Largest number of low-scoring bases a read may have.
 #' @param low_q_threshold Scores below this count as low; a score equal to
 #'   it does not.
-#' @return `NULL`, invisibly.
+#' @return Invisibly, a [tolp_counts] object: the records read, kept and
+#'   dropped, and the reads written to each output.
 #' @export
 #' @examples
 #' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -20,6 +21,8 @@
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
 #' length(readLines(out[1])) / 4
+#' counts <- tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
+#' counts
 tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_bases = 10,
                                 low_q_threshold = 15, threads = default_threads()) {
   check_paths(input, "input")
@@ -30,7 +33,9 @@ tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_
                integer = TRUE)
   check_number(low_q_threshold, "low_q_threshold", min = 0, max = .Machine$integer.max,
                integer = TRUE)
-  invisible(.Call(`_tolp_rcpp_tolp_quality_filter`, input, output, as.double(min_mean_quality),
-                  as.integer(max_low_q_bases), as.integer(low_q_threshold),
-                  check_threads(threads)))
+  records <- .Call(`_tolp_rcpp_tolp_quality_filter_counted`, input, output,
+                   as.double(min_mean_quality), as.integer(max_low_q_bases),
+                   as.integer(low_q_threshold), check_threads(threads))
+  paths <- rbind(output, NA_character_)
+  invisible(new_tolp_counts("tolp_quality_filter", records, paths))
 }

@@ -29,7 +29,8 @@ the read's start.}
 \item{threads}{Number of threads; 1 runs on the calling thread.}
 }
 \value{
-`NULL`, invisibly.
+Invisibly, a [tolp_counts] object: the records of every label
+  and the reads written to each output file.
 }
 \description{
 Looks for each barcode at the very start of the first input's read, with
@@ -50,4 +51,7 @@ barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG")
 tolp_demux(c(r1, r2), file.path(dir, c("s_{barcode}_R1.fastq", "s_{barcode}_R2.fastq")),
            barcodes, max_distance = 1)
 list.files(dir)
+counts <- tolp_demux(c(r1, r2), file.path(dir, c("s_{barcode}_R1.fastq", "s_{barcode}_R2.fastq")),
+                     barcodes, max_distance = 1)
+counts
 }

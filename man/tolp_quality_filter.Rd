@@ -28,7 +28,8 @@ it does not.}
 \item{threads}{Number of threads; 1 runs on the calling thread.}
 }
 \value{
-`NULL`, invisibly.
+Invisibly, a [tolp_counts] object: the records read, kept and
+  dropped, and the reads written to each output.
 }
 \description{
 Copies input `i` to output `i`, keeping the reads at one position of all
@@ -44,4 +45,6 @@ r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
 length(readLines(out[1])) / 4
+counts <- tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
+counts
 }

@@ -42,6 +42,9 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_mem_list", as_dl_func(&_tolp_rcpp_tolp_mem_list), 0},
     {"_tolp_rcpp_tolp_mem_remove", as_dl_func(&_tolp_rcpp_tolp_mem_remove), 1},
     {"_tolp_tolp_fifo_supported", as_dl_func(&_tolp_tolp_fifo_supported), 0},
+    {"_tolp_rcpp_tolp_quality_filter_counted",
+     as_dl_func(&_tolp_rcpp_tolp_quality_filter_counted), 6},
+    {"_tolp_rcpp_tolp_demux_counted", as_dl_func(&_tolp_rcpp_tolp_demux_counted), 5},
     {nullptr, nullptr, 0}};
 
 }  // namespace

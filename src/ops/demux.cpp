@@ -7,6 +7,7 @@
 #include "match/hamming_kernel.h"
 #include "match/matchers.h"
 #include "ops/match_checks.h"
+#include "ops/per_thread.h"
 
 namespace tolp_internal {
 
@@ -61,9 +62,10 @@ std::vector<std::vector<std::string>> demux_output_paths(
 
 }  // namespace tolp_internal
 
-void rcpp_tolp_demux(const std::vector<std::string>& input,
-                     const std::vector<std::string>& output_format,
-                     const std::vector<std::string>& barcodes, int max_distance, int threads) {
+std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input,
+                                           const std::vector<std::string>& output_format,
+                                           const std::vector<std::string>& barcodes,
+                                           int max_distance, int threads) {
   using namespace tolp_internal;
   if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
   if (output_format.size() != input.size())
@@ -72,13 +74,17 @@ void rcpp_tolp_demux(const std::vector<std::string>& input,
   check_max_distance(max_distance);
   const std::vector<std::vector<std::string>> paths = demux_output_paths(output_format, barcodes);
   const size_t templates = output_format.size();
+  PerThread<std::vector<uint64_t>> counts(threads > 1);
   tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
     std::vector<std::pair<std::string, tolp::Read>> pairs;
     if (batch.empty()) return pairs;
     if (batch.size() != templates)
       throw std::runtime_error("tolp_demux expected reads.size() == output_format.size()");
-    const std::vector<std::string>& out =
-        paths[demux_label_index(barcodes, batch[0].sequence, max_distance)];
+    const size_t label = demux_label_index(barcodes, batch[0].sequence, max_distance);
+    std::vector<uint64_t>& local = counts.local();
+    if (local.empty()) local.assign(paths.size(), 0);
+    ++local[label];
+    const std::vector<std::string>& out = paths[label];
     pairs.reserve(batch.size());
     for (size_t i = 0; i < batch.size(); ++i) pairs.emplace_back(out[i], std::move(batch[i]));
     return pairs;
@@ -88,4 +94,15 @@ void rcpp_tolp_demux(const std::vector<std::string>& input,
     for (const NamedOutput& output : named_outputs("output_format", per_label))
       outputs.push_back(output);
   tolp_run_with_outputs(input, outputs, kernel, threads, config_from_options(false, 0));
+  std::vector<uint64_t> total(paths.size(), 0);
+  counts.for_each([&total](const std::vector<uint64_t>& part) {
+    for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];
+  });
+  return total;
+}
+
+void rcpp_tolp_demux(const std::vector<std::string>& input,
+                     const std::vector<std::string>& output_format,
+                     const std::vector<std::string>& barcodes, int max_distance, int threads) {
+  tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
 }

@@ -4,6 +4,7 @@
 #define TOLP_OPS_DEMUX_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ size_t demux_label_index(const std::vector<std::string>& barcodes, const std::st
 // "{barcode}"; a later one stays literal.
 std::vector<std::vector<std::string>> demux_output_paths(
     const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes);
+
+// The operation: checks its arguments, runs the kernel and returns the
+// number of records (one read per input) of every label, indexed as
+// demux_label_index.
+std::vector<uint64_t> demux(const std::vector<std::string>& input,
+                            const std::vector<std::string>& output_format,
+                            const std::vector<std::string>& barcodes, int max_distance,
+                            int threads);
 
 }  // namespace tolp_internal
 

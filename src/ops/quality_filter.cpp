@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "ops/per_thread.h"
 
 namespace tolp_internal {
 
@@ -34,20 +35,39 @@ tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
   };
 }
 
-}  // namespace tolp_internal
-
-void rcpp_tolp_quality_filter(const std::vector<std::string>& input,
-                              const std::vector<std::string>& output, double min_mean_quality,
-                              int max_low_q_bases, int low_q_threshold, int threads) {
+FilterCounts quality_filter(const std::vector<std::string>& input,
+                            const std::vector<std::string>& output, double min_mean_quality,
+                            int max_low_q_bases, int low_q_threshold, int threads) {
   if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
   if (output.size() != input.size())
     throw std::runtime_error("input and output must be character vectors of the same length");
   if (min_mean_quality < 0) throw std::runtime_error("min_mean_quality must be non-negative");
   if (max_low_q_bases < 0) throw std::runtime_error("max_low_q_bases must be non-negative");
   if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
-  const tolp_internal::QualityThresholds thresholds{min_mean_quality, max_low_q_bases,
-                                                    low_q_threshold};
-  tolp_run_with_outputs(input, tolp_internal::named_outputs("output", output),
-           tolp_internal::quality_filter_kernel(output, thresholds), threads,
-           tolp_internal::config_from_options(false, 0));
+  const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
+  PerThread<FilterCounts> counts(threads > 1);
+  const tolp::Kernel filter = quality_filter_kernel(output, thresholds);
+  tolp::Kernel counted = [&](std::vector<tolp::Read> batch, unsigned long long index) {
+    auto pairs = filter(std::move(batch), index);
+    FilterCounts& local = counts.local();
+    ++(pairs.empty() ? local.dropped : local.kept);
+    return pairs;
+  };
+  tolp_run_with_outputs(input, named_outputs("output", output), counted, threads,
+                        config_from_options(false, 0));
+  FilterCounts total;
+  counts.for_each([&total](const FilterCounts& part) {
+    total.kept += part.kept;
+    total.dropped += part.dropped;
+  });
+  return total;
+}
+
+}  // namespace tolp_internal
+
+void rcpp_tolp_quality_filter(const std::vector<std::string>& input,
+                              const std::vector<std::string>& output, double min_mean_quality,
+                              int max_low_q_bases, int low_q_threshold, int threads) {
+  tolp_internal::quality_filter(input, output, min_mean_quality, max_low_q_bases,
+                                low_q_threshold, threads);
 }

@@ -4,6 +4,7 @@
 #ifndef TOLP_OPS_QUALITY_FILTER_H
 #define TOLP_OPS_QUALITY_FILTER_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ bool quality_passes(const std::string& quality, const QualityThresholds& thresho
 // The kernel: every read of the batch to its output, or nothing.
 tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
                                    const QualityThresholds& thresholds);
+
+// Records (one read per input) that one run kept and dropped.
+struct FilterCounts {
+  uint64_t kept = 0;
+  uint64_t dropped = 0;
+};
+
+// The operation: checks its arguments, runs the kernel and counts.
+FilterCounts quality_filter(const std::vector<std::string>& input,
+                            const std::vector<std::string>& output, double min_mean_quality,
+                            int max_low_q_bases, int low_q_threshold, int threads);
 
 }  // namespace tolp_internal
 

@@ -103,6 +103,28 @@ SEXP _tolp_rcpp_tolp_demux(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodes
   });
 }
 
+// The same operation with its counts: records per label, named by label,
+// in the order barcodes, NO_MATCH, MULTI_MATCH.
+SEXP _tolp_rcpp_tolp_demux_counted(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
+                                   SEXP max_distanceSEXP, SEXP threadsSEXP) {
+  return call_guarded([&]() -> SEXP {
+    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
+    input_parameter<const std::vector<std::string>&>::type output_format(output_formatSEXP);
+    input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
+    input_parameter<int>::type max_distance(max_distanceSEXP);
+    input_parameter<int>::type threads(threadsSEXP);
+    const std::vector<uint64_t> counts =
+        tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
+    Rcpp::NumericVector records(counts.begin(), counts.end());
+    const std::vector<std::string>& names = barcodes;
+    Rcpp::CharacterVector labels(names.begin(), names.end());
+    labels.push_back("NO_MATCH");
+    labels.push_back("MULTI_MATCH");
+    records.names() = labels;
+    return records;
+  });
+}
+
 SEXP _tolp_rcpp_tolp_trim_adapters(SEXP inputSEXP, SEXP outputSEXP, SEXP adaptersSEXP,
                                    SEXP max_distanceSEXP, SEXP discard_untrimmedSEXP,
                                    SEXP threadsSEXP) {

@@ -122,6 +122,25 @@ SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMea
   });
 }
 
+// The same operation with its counts: c(kept = , dropped = ) records.
+SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
+                                            SEXP threadsSEXP) {
+  return call_guarded([&]() -> SEXP {
+    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
+    input_parameter<const std::vector<std::string>&>::type output(outputSEXP);
+    input_parameter<double>::type min_mean_quality(minMeanSEXP);
+    input_parameter<int>::type max_low_q_bases(maxLowSEXP);
+    input_parameter<int>::type low_q_threshold(thresholdSEXP);
+    input_parameter<int>::type threads(threadsSEXP);
+    const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
+        input, output, min_mean_quality, max_low_q_bases, low_q_threshold, threads);
+    return Rcpp::NumericVector::create(Rcpp::Named("kept") = static_cast<double>(counts.kept),
+                                       Rcpp::Named("dropped") =
+                                           static_cast<double>(counts.dropped));
+  });
+}
+
 SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP,
                                  SEXP minOverlapSEXP, SEXP rateSEXP, SEXP modeSEXP,
                                  SEXP flanksSEXP, SEXP reverseSEXP, SEXP threadsSEXP) {

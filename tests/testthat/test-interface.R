@@ -1,5 +1,6 @@
 # The native interface other code relies on: every .Call routine in its
-# published order and arity, and no lookup of unregistered symbols.
+# published order and arity, the later additions after them, and no lookup
+# of unregistered symbols.
 test_that("the routine table is complete and in order", {
   expected <- data.frame(
     name = c("_tolp_rcpp_tolp_options", "_tolp_rcpp_tolp_downsample", "_tolp_rcpp_tolp_slice",
@@ -11,6 +12,10 @@ test_that("the routine table is complete and in order", {
              "_tolp_rcpp_tolp_mem_list", "_tolp_rcpp_tolp_mem_remove", "_tolp_tolp_fifo_supported"),
     args = c(3L, 4L, 5L, 3L, 4L, 1L, 5L, 3L, 5L, 5L, 6L, 9L, 6L, 6L, 6L, 4L, 0L, 1L, 0L),
     stringsAsFactors = FALSE)
+  additions <- data.frame(
+    name = c("_tolp_rcpp_tolp_quality_filter_counted", "_tolp_rcpp_tolp_demux_counted"),
+    args = c(6L, 5L), stringsAsFactors = FALSE)
+  expected <- rbind(expected, additions)
   routines <- getDLLRegisteredRoutines("tolp")
   calls <- routines$.Call
   actual <- data.frame(name = names(calls),

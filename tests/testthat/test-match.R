@@ -130,7 +130,7 @@ test_that("the matching routines sit at their places in the .Call table", {
   ours <- c(`_tolp_rcpp_tolp_count_barcodes` = 5L, `_tolp_rcpp_tolp_demux` = 5L,
             `_tolp_rcpp_tolp_trim_adapters` = 6L, `_tolp_rcpp_tolp_align` = 6L)
   expect_true(all(names(ours) %in% names(routines)))
-  expect_identical(names(routines), published[published %in% names(routines)])
+  expect_identical(names(routines)[seq_along(published)], published)
   expect_identical(vapply(routines[names(ours)], function(r) r$numParameters, 1L),
                    ours)
 })
