@@ -1,11 +1,13 @@
 #include "io/multi_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/options.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/fastq_encoder.h"
+#include "io/fastq_text.h"
 #include "io/gzip_writer.h"
 #include "io/plain_writer.h"
 #include "io/stream_handles.h"
@@ -38,7 +40,19 @@ MultiWriter::MultiWriter(const std::string& path, int level)
 
 void MultiWriter::write_block(const std::vector<tolp::Read>& reads) {
   if (reads.empty()) return;
-  write_encoded(encode_fastq_block(reads, encoding_, false));
+  if (encoding_.codec != FastqCodec::plain) {
+    write_encoded(encode_fastq_block(reads, encoding_, false));
+    return;
+  }
+  // Plain text goes out through one reused piece: the block's text is never
+  // held whole, so no large buffer is allocated, zeroed and freed per block.
+  const FastqText text(reads);
+  piece_.resize(kPlainPiece);
+  for (size_t at = 0; at < text.size(); at += kPlainPiece) {
+    const size_t length = std::min(kPlainPiece, text.size() - at);
+    text.copy(at, length, &piece_[0]);
+    writer_->write(piece_.data(), length);
+  }
 }
 
 }  // namespace tolp_internal

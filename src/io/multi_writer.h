@@ -33,8 +33,10 @@ class MultiWriter {
   IWriter* operator->() { return writer_.get(); }
 
  private:
+  static constexpr size_t kPlainPiece = 1 << 20;
   std::unique_ptr<IWriter> writer_;
   FastqEncoding encoding_;
+  std::string piece_;  // plain text on its way to the writer
 };
 
 }  // namespace tolp_internal
