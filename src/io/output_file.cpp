@@ -71,8 +71,15 @@ OutputFile::OutputFile(const std::string& path, const std::string& open_failure)
       temporary_ = std::move(candidate);
       return;
     }
-    if (errno != EEXIST || attempt == 100)
-      throw std::runtime_error(open_failure + path + ": " + reason(errno));
+    const int error = errno;
+    // A folder that takes no new file may still hold a writable file of
+    // that name: write it in place, as without a temporary name.
+    if (error == EACCES && ::access(target_.c_str(), W_OK) == 0) {
+      fd_ = open_for_writing(target_);
+      if (fd_.is_open()) return;
+    }
+    if (error != EEXIST || attempt == 100)
+      throw std::runtime_error(open_failure + path + ": " + reason(error));
   }
 }
 

@@ -4,7 +4,8 @@
 // succeeded: a failed run leaves the old file as it was, a killed run
 // leaves at most a file whose name says that it is incomplete, and two
 // runs writing the same path leave one complete file. A device, a named
-// pipe or any other path that is not a regular file is written in place.
+// pipe or any other path that is not a regular file is written in place,
+// and so is an existing writable file in a folder that takes no new file.
 #ifndef TOLP_IO_OUTPUT_FILE_H
 #define TOLP_IO_OUTPUT_FILE_H
 

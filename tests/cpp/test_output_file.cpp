@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/output_files.h"
 #include "io/output_file.h"
@@ -101,6 +102,23 @@ TEST(OutputFile, DevicesAndFifosAreWrittenInPlace) {
             "write failed: /dev/full: No space left on device");
   EXPECT_EQ(error_of([&] { full.close("close failed"); }), "<no error>");
   EXPECT_EQ(error_of([&] { full.commit(); }), "output was not completed: /dev/full");
+}
+
+TEST(OutputFile, AWritableFileInAClosedFolderIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir dir;
+  const std::string folder = dir.path("closed"), path = folder + "/out.fastq";
+  std::filesystem::create_directory(folder);
+  write_file(path, "old\n");
+  ::chmod(folder.c_str(), 0555);
+  {
+    OutputFile file(path, "open: ");
+    write_text(file, "new\n");
+    file.close("close failed");
+    file.commit();
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(read_file(path), "new\n");
 }
 
 TEST(OutputFile, OpenFailuresGiveThePathAndTheReason) {
