@@ -160,3 +160,33 @@ machine_note() {  # one line on the machine, for the head of a table file
   printf '%s cores, load average %s at start; %s, REPS=%s, PAIRS=%s.\n' "$(nproc)" \
     "$(cut -d' ' -f1-3 /proc/loadavg)" "$(date -u '+%Y-%m-%d %H:%M UTC')" "$REPS" "$PAIRS"
 }
+
+# --- Reads for adapter and quality trimming --------------------------------
+# adapter_data_prefix PAIRS [INSERT_MEAN] [INSERT_SD]: where bench_adapter_data
+# puts those reads (the files add _R1.fastq, _R2.fastq, .gz and _made.tsv).
+adapter_data_prefix() {
+  echo "$BENCH_DATA/ad${1}_${2:-250}_${3:-80}"
+}
+
+# bench_adapter_data PAIRS [INSERT_MEAN] [INSERT_SD]: generates the pairs of
+# bench/gen_adapter_reads.cpp once (again when the generator changed), with
+# what was made in _made.tsv, and gzips both mates at pigz's default level.
+bench_adapter_data() {
+  local pairs=$1 mean=${2:-250} sd=${3:-80} p m
+  local gen="$BENCH_ROOT/build/gen_adapter_reads"
+  p=$(adapter_data_prefix "$pairs" "$mean" "$sd")
+  if [ ! -x "$gen" ] || [ "$BENCH_ROOT/bench/gen_adapter_reads.cpp" -nt "$gen" ]; then
+    mkdir -p "$BENCH_ROOT/build"
+    g++ -O2 -std=c++17 -o "$gen" "$BENCH_ROOT/bench/gen_adapter_reads.cpp"
+  fi
+  if [ ! -s "${p}_made.tsv" ] || [ "$gen" -nt "${p}_made.tsv" ]; then
+    "$gen" "$p" "$pairs" "$mean" "$sd" > "${p}_made.tsv.tmp" || return 1
+    mv "${p}_made.tsv.tmp" "${p}_made.tsv"
+  fi
+  for m in R1 R2; do
+    if [ ! -s "${p}_$m.fastq.gz" ] || [ "${p}_$m.fastq" -nt "${p}_$m.fastq.gz" ]; then
+      pigz -p "$(clip_threads 4)" -c "${p}_$m.fastq" > "${p}_$m.fastq.gz.tmp" || return 1
+      mv "${p}_$m.fastq.gz.tmp" "${p}_$m.fastq.gz"
+    fi
+  done
+}
