@@ -42,6 +42,7 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_mem_list", as_dl_func(&_tolp_rcpp_tolp_mem_list), 0},
     {"_tolp_rcpp_tolp_mem_remove", as_dl_func(&_tolp_rcpp_tolp_mem_remove), 1},
     {"_tolp_tolp_fifo_supported", as_dl_func(&_tolp_tolp_fifo_supported), 0},
+    {"_tolp_rcpp_tolp_preprocess", as_dl_func(&_tolp_rcpp_tolp_preprocess), 12},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -29,6 +29,8 @@ SEXP _tolp_rcpp_tolp_wait(SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_mem_list();
 SEXP _tolp_rcpp_tolp_mem_remove(SEXP);
 SEXP _tolp_tolp_fifo_supported();
+SEXP _tolp_rcpp_tolp_preprocess(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
+                                SEXP);
 }
 
 #endif

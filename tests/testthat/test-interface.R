@@ -8,8 +8,9 @@ test_that("the routine table is complete and in order", {
              "_tolp_rcpp_tolp_demux", "_tolp_rcpp_tolp_quality_filter",
              "_tolp_rcpp_tolp_merge_pairs", "_tolp_rcpp_tolp_trim_adapters",
              "_tolp_rcpp_tolp_summary", "_tolp_rcpp_tolp_align", "_tolp_rcpp_tolp_wait",
-             "_tolp_rcpp_tolp_mem_list", "_tolp_rcpp_tolp_mem_remove", "_tolp_tolp_fifo_supported"),
-    args = c(3L, 4L, 5L, 3L, 4L, 1L, 5L, 3L, 5L, 5L, 6L, 9L, 6L, 6L, 6L, 4L, 0L, 1L, 0L),
+             "_tolp_rcpp_tolp_mem_list", "_tolp_rcpp_tolp_mem_remove", "_tolp_tolp_fifo_supported",
+             "_tolp_rcpp_tolp_preprocess"),
+    args = c(3L, 4L, 5L, 3L, 4L, 1L, 5L, 3L, 5L, 5L, 6L, 9L, 6L, 6L, 6L, 4L, 0L, 1L, 0L, 12L),
     stringsAsFactors = FALSE)
   routines <- getDLLRegisteredRoutines("tolp")
   calls <- routines$.Call
