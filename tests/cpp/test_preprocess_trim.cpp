@@ -37,11 +37,11 @@ std::string high_quality(size_t n) { return std::string(n, 'I'); }
 
 // The mates a fragment `insert` gives: each reads the insert (R2 from the
 // other strand) and runs on into its adapter, then into filler bases.
-std::pair<Read, Read> mates_of(const std::string& insert) {
+std::pair<Read, Read> mates_of(const std::string& insert, size_t r2_length = kReadLength) {
   std::string s1 = (insert + kAdapter1 + random_bases(kReadLength, 7)).substr(0, kReadLength);
   std::string s2 = (tolp::reverse_complement(insert) + kAdapter2 + random_bases(kReadLength, 9))
-                       .substr(0, kReadLength);
-  return {Read("p", s1, high_quality(kReadLength)), Read("p", s2, high_quality(kReadLength))};
+                       .substr(0, r2_length);
+  return {Read("p", s1, high_quality(kReadLength)), Read("p", s2, high_quality(r2_length))};
 }
 
 TEST(ReadThrough, FindsInsertsShorterThanTheReadsOnly) {
@@ -49,17 +49,21 @@ TEST(ReadThrough, FindsInsertsShorterThanTheReadsOnly) {
     const char* what;
     size_t insert;
     size_t substitution_at;  // in R1, or npos
+    size_t r2_length;
     size_t expected;
   } cases[] = {
-      {"insert of 40", 40, std::string::npos, 40},
-      {"insert of 80", 80, std::string::npos, 80},
-      {"insert of 149", 149, std::string::npos, 149},
-      {"one substitution in the overlap", 80, 33, 80},
-      {"insert of exactly the read length", 150, std::string::npos, TrimPlan::kNone},
-      {"long insert: the mates do not reach each other", 400, std::string::npos, TrimPlan::kNone},
+      {"insert of 40", 40, std::string::npos, kReadLength, 40},
+      {"insert of 80", 80, std::string::npos, kReadLength, 80},
+      {"insert of 149", 149, std::string::npos, kReadLength, 149},
+      {"one substitution in the overlap", 80, 33, kReadLength, 80},
+      {"insert of exactly the read length", 150, std::string::npos, kReadLength, TrimPlan::kNone},
+      {"long insert: the mates do not reach each other", 400, std::string::npos, kReadLength,
+       TrimPlan::kNone},
+      // R2 ends where the insert does, R1 reads on into its adapter.
+      {"an insert shorter than R1 only", 120, std::string::npos, 120, 120},
   };
   for (const auto& c : cases) {
-    auto mates = mates_of(random_bases(c.insert, 1234));
+    auto mates = mates_of(random_bases(c.insert, 1234), c.r2_length);
     if (c.substitution_at != std::string::npos) {
       char& base = mates.first.sequence[c.substitution_at];
       base = base == 'A' ? 'C' : 'A';
