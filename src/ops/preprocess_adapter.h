@@ -28,10 +28,7 @@ class AdapterSearch {
   size_t find(const char* seq, size_t length) const;
 
  private:
-  // Whether seq[0, L) matches the adapter's first L bases.
-  bool matches_at(const char* seq, size_t length) const;
-
-  std::string adapter_;      // upper case; N stored as kAnyBase
+  std::string adapter_;       // upper case, N as a wildcard mark
   std::vector<int> allowed_;  // allowed_[L]: mismatches allowed over L bases
   size_t min_overlap_;
 };

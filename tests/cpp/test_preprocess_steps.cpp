@@ -2,7 +2,11 @@
 // search, quality trimming at both ends and poly-G tails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ops/preprocess_adapter.h"
 #include "ops/preprocess_poly_g.h"
@@ -62,18 +66,78 @@ TEST(AdapterSearch, FindsEveryPartialAdapterAtTheReadsEnd) {
   }
 }
 
+std::string random_bases(size_t n, uint32_t& state) {
+  std::string bases(n, 'A');
+  for (char& b : bases) {
+    state = state * 1664525u + 1013904223u;
+    b = "ACGT"[state >> 30];
+  }
+  return bases;
+}
+
 TEST(AdapterSearch, AllowsFloorOfTheRateTimesTheComparedLength) {
   // Two substitutions in a 20-base adapter: rate 0.1 allows floor(2.0),
-  // 0.09 only floor(1.8); a rate whose product falls just short of a whole
-  // number in binary (0.15 * 20 = 2.9999...) still allows 3.
+  // 0.09 only floor(1.8).
   const std::string adapter = "AGATCGGAAGAGCACACGTC";
   const std::string two = "AGTTCGGAAGAGCACACGTA";
-  const std::string three = "AGTTCGGAAGTGCACACGTA";
   EXPECT_EQ(adapter_at(kInsert + two, adapter, 0.1), 20u);
   EXPECT_EQ(adapter_at(kInsert + two, adapter, 0.09), 40u);
-  EXPECT_EQ(adapter_at(kInsert + three, adapter, 0.15), 20u);
-  EXPECT_EQ(adapter_at(kInsert + three, adapter, 0.0), 40u);
+  EXPECT_EQ(adapter_at(kInsert + two, adapter, 0.0), 40u);
   EXPECT_EQ(adapter_at(kInsert + adapter, adapter, 0.0), 20u);
+  // 0.58 * 50 is 28.999... in binary; it still allows 29 mismatches.
+  uint32_t state = 5;
+  const std::string long_adapter = random_bases(50, state);
+  std::string changed = long_adapter;
+  for (size_t i = 0; i < 29; ++i) changed[i] = changed[i] == 'A' ? 'C' : 'A';
+  EXPECT_EQ(adapter_at(kInsert + changed, long_adapter, 0.58), 20u);
+}
+
+// The rule itself, one start at a time, to hold the search against.
+size_t reference_find(const std::string& read, const std::string& adapter, double rate,
+                      size_t min_overlap) {
+  const auto same = [](char r, char a) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(r)));
+    const char v = static_cast<char>(std::toupper(static_cast<unsigned char>(a)));
+    if (u == 'N') return false;
+    return v == 'N' ? (u == 'A' || u == 'C' || u == 'G' || u == 'T') : u == v;
+  };
+  for (size_t p = 0; p < read.size(); ++p) {
+    const size_t length = std::min(adapter.size(), read.size() - p);
+    if (length < min_overlap) break;
+    size_t mismatches = 0;
+    for (size_t i = 0; i < length; ++i) mismatches += !same(read[p + i], adapter[i]);
+    if (mismatches <= static_cast<size_t>(rate * static_cast<double>(length) + 1e-9)) return p;
+  }
+  return read.size();
+}
+
+TEST(AdapterSearch, AgreesWithTheRuleAtEveryPlaceInLongReads) {
+  // Adapters short and long (beyond what the vector path takes), with N,
+  // placed at every start of reads around 150 bases, with substitutions,
+  // N and lower case in the read.
+  uint32_t state = 77;
+  const std::vector<std::string> adapters = {kAdapter, "AGATCGGNAGAGCACACGTC",
+                                             random_bases(140, state)};
+  for (const std::string& adapter : adapters) {
+    for (size_t at = 0; at <= 160; ++at) {
+      std::string read = random_bases(150, state) + random_bases(10, state);
+      read.replace(at, std::string::npos, adapter.substr(0, read.size() - at));
+      for (int k = 0; k < 3; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const size_t i = (state >> 8) % read.size();
+        read[i] = "ACGTNacgtn"[(state >> 4) % 10];
+      }
+      std::string lower = read;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const double rate : {0.0, 0.1, 0.2}) {
+        const size_t expected = reference_find(read, adapter, rate, 3);
+        EXPECT_EQ(adapter_at(read, adapter, rate, 3), expected)
+            << adapter << " at " << at << " rate " << rate << " in " << read;
+        EXPECT_EQ(adapter_at(lower, adapter, rate, 3), expected)
+            << adapter << " at " << at << " rate " << rate << " in " << lower;
+      }
+    }
+  }
 }
 
 TEST(QualityTrimming, CutsLowRunsAtTheEndsWithTheRunningSum) {
