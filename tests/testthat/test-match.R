@@ -125,7 +125,7 @@ test_that("the matching routines sit at their places in the .Call table", {
     "_tolp_rcpp_tolp_demux", "_tolp_rcpp_tolp_quality_filter", "_tolp_rcpp_tolp_merge_pairs",
     "_tolp_rcpp_tolp_trim_adapters", "_tolp_rcpp_tolp_summary", "_tolp_rcpp_tolp_align",
     "_tolp_rcpp_tolp_wait", "_tolp_rcpp_tolp_mem_list", "_tolp_rcpp_tolp_mem_remove",
-    "_tolp_tolp_fifo_supported")
+    "_tolp_tolp_fifo_supported", "_tolp_rcpp_tolp_preprocess")
   routines <- getDLLRegisteredRoutines("tolp")$.Call
   ours <- c(`_tolp_rcpp_tolp_count_barcodes` = 5L, `_tolp_rcpp_tolp_demux` = 5L,
             `_tolp_rcpp_tolp_trim_adapters` = 6L, `_tolp_rcpp_tolp_align` = 6L)
