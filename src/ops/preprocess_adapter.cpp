@@ -55,12 +55,11 @@ inline bool matches_at(const char* seq, const char* adapter, size_t length, int 
 #ifdef __SSE2__
 constexpr size_t kLanes = 16;
 
-// The first of the 16 starts p .. p + 15, each compared over the whole
+// The first of the 16 starts 0 .. 15 of seq, each compared over the whole
 // adapter, that matches with at most `allowed` mismatches; kLanes when
-// none does. Lane i of a counter holds the matches of start p + i, so one
+// none does. Lane i of a counter holds the matches of start i, so one
 // pass per adapter base serves all 16 starts: cheaper than 16 early-exit
-// loops whose exits the processor cannot predict. Reads seq[p, p + 15 +
-// size).
+// loops whose exits the processor cannot predict. Reads seq[0, 15 + size).
 size_t first_full_match(const char* seq, const char* adapter, size_t size, int allowed) {
   const __m128i case_bit = _mm_set1_epi8(static_cast<char>(0xDF));
   const __m128i a = _mm_set1_epi8('A');

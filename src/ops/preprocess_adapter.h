@@ -1,10 +1,11 @@
 // The 3' adapter search of preprocessing: the leftmost place in a read
 // where the adapter starts, either whole or cut off by the read's end.
 //
-// Only substitutions are counted, never insertions or deletions: one pass
-// over the positions with an early exit costs little for a read that holds
-// no adapter, and Illumina adapters rarely carry indels, so the few reads
-// they would rescue do not pay for an alignment per position.
+// Only substitutions are counted, never insertions or deletions: a plain
+// comparison per start (16 starts at once where SSE2 is there) costs little
+// for a read that holds no adapter, and Illumina adapters rarely carry
+// indels, so the few reads they would rescue do not pay for an alignment
+// per start.
 #ifndef TOLP_OPS_PREPROCESS_ADAPTER_H
 #define TOLP_OPS_PREPROCESS_ADAPTER_H
 
