@@ -45,6 +45,7 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_quality_filter_counted",
      as_dl_func(&_tolp_rcpp_tolp_quality_filter_counted), 6},
     {"_tolp_rcpp_tolp_demux_counted", as_dl_func(&_tolp_rcpp_tolp_demux_counted), 5},
+    {"_tolp_rcpp_tolp_preprocess", as_dl_func(&_tolp_rcpp_tolp_preprocess), 12},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -31,6 +31,8 @@ SEXP _tolp_rcpp_tolp_mem_remove(SEXP);
 SEXP _tolp_tolp_fifo_supported();
 SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_demux_counted(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_preprocess(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
+                                SEXP);
 }
 
 #endif

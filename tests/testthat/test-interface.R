@@ -13,8 +13,9 @@ test_that("the routine table is complete and in order", {
     args = c(3L, 4L, 5L, 3L, 4L, 1L, 5L, 3L, 5L, 5L, 6L, 9L, 6L, 6L, 6L, 4L, 0L, 1L, 0L),
     stringsAsFactors = FALSE)
   additions <- data.frame(
-    name = c("_tolp_rcpp_tolp_quality_filter_counted", "_tolp_rcpp_tolp_demux_counted"),
-    args = c(6L, 5L), stringsAsFactors = FALSE)
+    name = c("_tolp_rcpp_tolp_quality_filter_counted", "_tolp_rcpp_tolp_demux_counted",
+             "_tolp_rcpp_tolp_preprocess"),
+    args = c(6L, 5L, 12L), stringsAsFactors = FALSE)
   expected <- rbind(expected, additions)
   routines <- getDLLRegisteredRoutines("tolp")
   calls <- routines$.Call
