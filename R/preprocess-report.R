@@ -1,0 +1,75 @@
+# The JSON report of tolp_preprocess(). One file carries tolp's own figures
+# and, in the same object, a MultiQC custom-content section; MultiQC reads
+# custom content only from files named *_mqc.json, so that section is also
+# written to such a file beside any report named otherwise.
+
+# Writes the report of `x` to `path` and returns the paths written.
+write_preprocess_report <- function(x, path, sample = report_sample_name(path)) {
+  section <- multiqc_section(x, sample)
+  write_json_file(c(report_figures(x, sample), section), path)
+  multiqc_file <- multiqc_path(path)
+  if (multiqc_file != path) write_json_file(section, multiqc_file)
+  invisible(unique(c(path, multiqc_file)))
+}
+
+# "<folder>/A.json" and "<folder>/A_mqc.json" are both sample "A".
+report_sample_name <- function(path) {
+  stem <- sub("\\.json$", "", basename(path), ignore.case = TRUE)
+  if (grepl(".(_mqc)$", stem)) stem <- sub("_mqc$", "", stem)
+  stem
+}
+
+multiqc_path <- function(path) {
+  if (grepl("_mqc\\.json$", path)) return(path)
+  sub("\\.json$", "_mqc.json", path, ignore.case = TRUE)
+}
+
+write_json_file <- function(content, path) {
+  jsonlite::write_json(content, path, pretty = TRUE, auto_unbox = TRUE, digits = NA,
+                       null = "null", na = "null")
+}
+
+# tolp's side of the report. Paths and adapters stay arrays even when they
+# hold one element, so readers need not tell one from many.
+report_figures <- function(x, sample) {
+  settings <- x$settings
+  settings$adapter <- I(settings$adapter)
+  if (is.infinite(settings$max_n)) settings["max_n"] <- list(NULL)
+  list(sample = sample, tolp_version = unname(as.character(getNamespaceVersion("tolp"))),
+       paired = isTRUE(x$paired), input = I(x$input), output = I(x$output),
+       unpaired = I(x$unpaired), settings = settings, records = as.list(x$records),
+       mates = x$mates, trimming = x$trimming, adapters = x$adapters)
+}
+
+multiqc_columns <- list(
+  records_in = list(title = "Reads in", description = "Reads in the input (pairs, for paired input)",
+                    format = "{:,.0f}", min = 0),
+  records_out = list(title = "Reads out", description = "Reads (pairs) written to the outputs",
+                     format = "{:,.0f}", min = 0),
+  percent_kept = list(title = "% kept", description = "Share of the reads (pairs) kept",
+                      suffix = "%", format = "{:,.1f}", min = 0, max = 100),
+  percent_bases_trimmed = list(title = "% bases trimmed",
+                               description = "Share of the input bases removed by trimming",
+                               suffix = "%", format = "{:,.1f}", min = 0, max = 100),
+  too_short = list(title = "Too short",
+                   description = "Reads (pairs) dropped as too short after trimming",
+                   format = "{:,.0f}", min = 0),
+  too_many_n = list(title = "Too many N", description = "Reads (pairs) dropped for their N bases",
+                    format = "{:,.0f}", min = 0),
+  percent_read_through = list(title = "% read-through",
+                              description = "Share of the pairs whose mates ran into the adapter",
+                              suffix = "%", format = "{:,.1f}", min = 0, max = 100))
+
+# The MultiQC table section with this sample's row. Figures that do not
+# apply (read-through of single reads, shares of an empty input) are left
+# out of the row, which MultiQC shows as an empty cell.
+multiqc_section <- function(x, sample) {
+  figures <- as.list(summary(x)[names(multiqc_columns)])
+  row <- figures[!vapply(figures, is.na, logical(1))]
+  list(id = "tolp_preprocess", section_name = "tolp preprocess",
+       description = "Reads kept, removed and trimmed by tolp_preprocess().",
+       plot_type = "table",
+       pconfig = list(id = "tolp_preprocess_table", title = "tolp preprocess",
+                      namespace = "tolp"),
+       headers = multiqc_columns, data = stats::setNames(list(row), sample))
+}
