@@ -5,7 +5,9 @@
 #' deletions), and cuts the first one that matches, together with its
 #' qualities. The other inputs' reads are passed on unchanged; input `i` is
 #' written to `output[i]`, in input order. With `discard_untrimmed`,
-#' positions where no adapter matched are dropped from every output.
+#' positions where no adapter matched are dropped from every output. This
+#' cuts what sits at the 5' end (an inline barcode or primer); to remove a
+#' sequencing adapter from the 3' end, use [tolp_preprocess()].
 #'
 #' @inheritParams tolp_convert
 #' @param adapters Character vector of adapters (non-empty strings), tried

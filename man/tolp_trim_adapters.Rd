@@ -39,7 +39,9 @@ read, with up to `max_distance` substitutions (no insertions or
 deletions), and cuts the first one that matches, together with its
 qualities. The other inputs' reads are passed on unchanged; input `i` is
 written to `output[i]`, in input order. With `discard_untrimmed`,
-positions where no adapter matched are dropped from every output.
+positions where no adapter matched are dropped from every output. This
+cuts what sits at the 5' end (an inline barcode or primer); to remove a
+sequencing adapter from the 3' end, use [tolp_preprocess()].
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

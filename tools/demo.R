@@ -46,6 +46,12 @@ cat("read back from .tolp identical to the original:",
     identical(readLines(back), readLines(formats[1])), "\n\n")
 invisible(tolp_mem_remove("sample_R1.mem"))
 
+cat("== preprocess: adapters (from the mates' overlap), quality trimming, filters\n")
+cleaned <- file.path(out, c("clean_R1.fastq.gz", "clean_R2.fastq.gz"))
+print(tolp_preprocess(c(r1, r2), cleaned, quality_cutoff = 20, min_length = 30,
+                      report = file.path(out, "sample_preprocess.json"), threads = threads))
+cat("\n")
+
 cat("== trim: cut the inline barcode off read 1\n")
 barcodes <- c("AACCGGTT", "ACACGTGT", "AGAGTCTC", "ATATCGCG", "CAACTGGA", "CCTTAAGG",
               "CGATGCAT", "CTCTAGAG", "GACTTCAG", "GCGCATAT", "GGTTAACC", "GTCAGACT",
@@ -58,7 +64,7 @@ cat("\n")
 
 cat("== filter: drop pairs with a low mean quality\n")
 filtered <- file.path(out, c("filtered_R1.fastq.gz", "filtered_R2.fastq.gz"))
-tolp_quality_filter(trimmed, filtered, min_mean_quality = 33, threads = threads)
+print(tolp_quality_filter(trimmed, filtered, min_mean_quality = 33, threads = threads))
 show(filtered)
 
 cat("== merge: join overlapping mates\n")
@@ -70,8 +76,9 @@ cat("\n")
 cat("== demux: split the raw pairs by barcode\n")
 demux <- file.path(out, "demux")
 dir.create(demux)
-tolp_demux(c(r1, r2), file.path(demux, c("{barcode}_R1.fastq", "{barcode}_R2.fastq")),
-           barcodes, max_distance = 1, threads = threads)
+counts <- tolp_demux(c(r1, r2), file.path(demux, c("{barcode}_R1.fastq", "{barcode}_R2.fastq")),
+                     barcodes, max_distance = 1, threads = threads)
+print(head(counts$records[order(-counts$records$records), ], 5), row.names = FALSE)
 show(head(sort(list.files(demux, "_R1", full.names = TRUE)), 5))
 
 cat("== chunk, slice, downsample\n")
