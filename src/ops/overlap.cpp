@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tolp_internal {
 
 namespace {
@@ -16,6 +20,38 @@ int allowed_mismatches(int length, double rate) {
   if (!(rate > 0)) return 0;
   if (rate >= 1) return length;
   return std::min(length, static_cast<int>(std::ceil(length * rate)));
+}
+
+// Mismatches between a[0, length) and b[0, length), counting stops once
+// they pass `allowed`. Sixteen positions are compared at once where the
+// machine allows it; the count is the same either way.
+int count_mismatches(const char* a, const char* b, int length, int allowed, bool n_is_mismatch) {
+  int count = 0;
+  int j = 0;
+#if defined(__SSE2__)
+  const __m128i upper_n = _mm_set1_epi8('N');
+  const __m128i lower_n = _mm_set1_epi8('n');
+  for (; j + 16 <= length; j += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+    __m128i equal = _mm_cmpeq_epi8(x, y);
+    if (n_is_mismatch) {
+      // Equal bytes are both N or neither, so looking at one side suffices.
+      const __m128i is_n = _mm_or_si128(_mm_cmpeq_epi8(x, upper_n), _mm_cmpeq_epi8(x, lower_n));
+      equal = _mm_andnot_si128(is_n, equal);
+    }
+    count += 16 - __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(equal)));
+    if (count > allowed) return count;
+  }
+#endif
+  for (; j < length; ++j) {
+    const char x = a[j];
+    const char y = b[j];
+    if (x != y || (n_is_mismatch && (is_n(x) || is_n(y)))) {
+      if (++count > allowed) return count;
+    }
+  }
+  return count;
 }
 
 }  // namespace
@@ -33,17 +69,9 @@ int find_overlap(const char* seq1, int len1, const char* seq2, int len2, int min
       mismatches = 0;
       return length;
     }
-    const char* tail = seq1 + (len1 - length);
-    int count = 0;
-    int j = 0;
-    for (; j < length; ++j) {
-      const char a = tail[j];
-      const char b = seq2[j];
-      if (a != b || (n_is_mismatch && (is_n(a) || is_n(b)))) {
-        if (++count > allowed) break;
-      }
-    }
-    if (j == length) {
+    const int count =
+        count_mismatches(seq1 + (len1 - length), seq2, length, allowed, n_is_mismatch);
+    if (count <= allowed) {
       mismatches = count;
       return length;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "ops/overlap.h"
@@ -66,6 +68,50 @@ TEST(FindOverlap, ARateThatIsNotANumberOrOutOfRangeStaysDefined) {
   const Overlap huge = overlap("ACGT", "TGCA", 4, 1e300);
   EXPECT_EQ(huge.length, 4);
   EXPECT_EQ(huge.mismatches, 4);
+}
+
+// The placement rule, one position at a time: what the sixteen-at-once
+// comparison must agree with.
+Overlap reference_overlap(const std::string& a, const std::string& b, int min_overlap,
+                          double rate, bool n_is_mismatch) {
+  auto is_n = [](char c) { return c == 'N' || c == 'n'; };
+  const int longest = static_cast<int>(std::min(a.size(), b.size()));
+  if (longest < min_overlap) return {0, 0};
+  for (int length = longest; length >= min_overlap; --length) {
+    const int allowed = rate >= 1 ? length : std::min(length, static_cast<int>(std::ceil(length * rate)));
+    int count = 0;
+    for (int j = 0; j < length; ++j) {
+      const char x = a[a.size() - length + j], y = b[j];
+      if (x != y || (n_is_mismatch && (is_n(x) || is_n(y)))) ++count;
+    }
+    if (count <= allowed) return {length, count};
+  }
+  return {0, -1};
+}
+
+TEST(FindOverlap, AgreesWithThePositionByPositionRuleOnMates) {
+  std::mt19937 random(7);
+  const std::string bases = "ACGTNn";
+  auto mutate = [&](std::string s, double rate) {
+    for (char& c : s)
+      if (std::uniform_real_distribution<double>(0, 1)(random) < rate) c = bases[random() % 6];
+    return s;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int length = static_cast<int>(random() % 200);
+    std::string fragment;
+    for (int i = 0; i < length + 100; ++i) fragment += bases[random() % 4];
+    const int shift = static_cast<int>(random() % (length + 1));
+    const std::string a = fragment.substr(0, length);
+    const std::string b = mutate(fragment.substr(shift, length), trial % 3 == 0 ? 0.3 : 0.05);
+    const int min_overlap = 1 + static_cast<int>(random() % 40);
+    const double rate = (trial % 5) * 0.05;
+    const bool n_is_mismatch = trial % 2 == 0;
+    const Overlap got = overlap(a, b, min_overlap, rate, n_is_mismatch);
+    const Overlap want = reference_overlap(a, b, min_overlap, rate, n_is_mismatch);
+    ASSERT_EQ(got.length, want.length) << "trial " << trial;
+    ASSERT_EQ(got.mismatches, want.mismatches) << "trial " << trial;
+  }
 }
 
 }  // namespace
