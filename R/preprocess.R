@@ -28,8 +28,10 @@
 #'    are Phred+33.
 #' 4. **Adapter**: the given adapter, searched for in what the quality step
 #'    left (as cutadapt does: quality first, then the adapter). The adapter
-#'    may match anywhere in the read with up to `error_rate` errors per
-#'    matched base, or only its start may appear at the very end of the
+#'    may match anywhere in the read with up to `error_rate` mismatches per
+#'    matched base (substitutions only: unlike cutadapt, no insertions or
+#'    deletions, which Illumina adapters rarely carry; the leftmost match
+#'    wins), or only its start may appear at the very end of the
 #'    read, as long as at least `min_overlap` bases of it do; the match and
 #'    everything after it are cut. The defaults, `error_rate = 0.1` and
 #'    `min_overlap = 3`, are cutadapt's. For single-end data the usual choice

@@ -120,8 +120,10 @@ good bases inside a poor end therefore do not stop the cut. Qualities
 are Phred+33.
 \item \strong{Adapter}: the given adapter, searched for in what the quality step
 left (as cutadapt does: quality first, then the adapter). The adapter
-may match anywhere in the read with up to \code{error_rate} errors per
-matched base, or only its start may appear at the very end of the
+may match anywhere in the read with up to \code{error_rate} mismatches per
+matched base (substitutions only: unlike cutadapt, no insertions or
+deletions, which Illumina adapters rarely carry; the leftmost match
+wins), or only its start may appear at the very end of the
 read, as long as at least \code{min_overlap} bases of it do; the match and
 everything after it are cut. The defaults, \code{error_rate = 0.1} and
 \code{min_overlap = 3}, are cutadapt's. For single-end data the usual choice
