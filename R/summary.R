@@ -16,7 +16,7 @@
 #' @param max_mismatch_rate Largest share of mismatching overlap positions.
 #' @param max_reads `NULL` for all reads, or the number of leading reads
 #'   (pairs) to summarise.
-#' @param threads Number of threads; 1 runs on the calling thread.
+#' @inheritParams tolp_shared_params
 #' @return A list of class `"tolp_summary"` holding data frames named
 #'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
 #'   `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
@@ -36,7 +36,7 @@
 #' head(qc$insert_size)
 #' tolp_summary(r1, max_reads = 100)$basic_stats_R1
 tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
-                         max_reads = NULL, threads = default_threads()) {
+                         max_reads = NULL, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_flag(phred33, "phred33")

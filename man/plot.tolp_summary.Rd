@@ -7,12 +7,12 @@
 \method{plot}{tolp_summary}(x, ...)
 }
 \arguments{
-\item{x}{A result of [tolp_summary()].}
+\item{x}{A result of \code{\link[=tolp_summary]{tolp_summary()}}.}
 
-\item{...}{Further graphical parameters for [graphics::par()].}
+\item{...}{Further graphical parameters for \code{\link[graphics:par]{graphics::par()}}.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
 Draws four panels in base graphics: mean quality per position (on
