@@ -2,7 +2,6 @@
 % Please edit documentation in R/summary.R
 \name{tolp_summary}
 \alias{tolp_summary}
-\alias{print.tolp_summary}
 \title{Quality-control summary of reads}
 \usage{
 tolp_summary(
@@ -13,8 +12,6 @@ tolp_summary(
   max_reads = NULL,
   threads = getOption("tolp.threads", 1L)
 )
-
-\method{print}{tolp_summary}(x, ...)
 }
 \arguments{
 \item{input}{One path, or two paths (R1, R2).}
@@ -33,10 +30,6 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
-
-\item{x}{A \code{"tolp_summary"} result.}
-
-\item{...}{Ignored.}
 }
 \value{
 A list of class \code{"tolp_summary"} holding data frames named
@@ -46,7 +39,9 @@ A list of class \code{"tolp_summary"} holding data frames named
 \code{count}, \code{fraction}), \code{length_distribution_R1} (\code{length}, \code{count}) and
 \code{avg_read_quality_R1} (\code{avg_quality}, \code{count}); the same five for R2
 when two inputs are given; and \code{insert_size} (\code{insert_size}, \code{count})
-when some pair overlapped. It has \link[=print.tolp_summary]{print()} and
+when some pair overlapped. It has \link[=print.tolp_summary]{print()},
+\link[=format.tolp_summary]{format()}, \link[=summary.tolp_summary]{summary()},
+\link[=as.data.frame.tolp_summary]{as.data.frame()} and
 \link[=plot.tolp_summary]{plot()} methods.
 }
 \description{
