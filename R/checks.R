@@ -42,7 +42,19 @@ check_flag <- function(x, arg) {
   invisible(x)
 }
 
-# Default thread count: the "tolp.threads" option, else 1.
+#' Arguments shared by tolp's functions
+#'
+#' @param threads Number of threads; 1 runs on the calling thread. The
+#'   default is `getOption("tolp.threads", 1)`, so
+#'   `options(tolp.threads = 8)` changes it for the session. A number above
+#'   the number of processors is capped at that number. Outputs and results
+#'   are the same for any number.
+#' @name tolp_shared_params
+#' @keywords internal
+NULL
+
+# Default thread count: the "tolp.threads" option, else 1. Exported
+# functions spell this out in their signatures, where users see it.
 default_threads <- function() {
   getOption("tolp.threads", 1L)
 }

@@ -10,7 +10,7 @@
 #'
 #' @param input Character vector of input paths, read in this order.
 #' @param output Output path.
-#' @param threads Number of threads; 1 runs on the calling thread.
+#' @inheritParams tolp_shared_params
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
@@ -21,7 +21,7 @@
 #' packed <- tempfile(fileext = ".tolp")
 #' tolp_concat(both, packed, threads = 2)
 #' file.size(c(r1, r2, both, packed))
-tolp_concat <- function(input, output, threads = default_threads()) {
+tolp_concat <- function(input, output, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   if (length(output) != 1L) {

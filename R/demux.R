@@ -34,7 +34,7 @@
 #'                      barcodes, max_distance = 1)
 #' counts
 tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
-                       threads = default_threads()) {
+                       threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output_format, "output_format")
   check_same_length(input, output_format, "output_format")
@@ -70,7 +70,7 @@ tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
 #' tolp_count_barcodes(r1, barcodes)
 tolp_count_barcodes <- function(input, barcodes, max_distance = 0,
                                 search_reverse_complement = FALSE,
-                                threads = default_threads()) {
+                                threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_sequences(barcodes, "barcodes")
   check_flag(search_reverse_complement, "search_reverse_complement")

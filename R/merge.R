@@ -30,7 +30,7 @@
 #'   (`len1 + len2 - L` bases); `FALSE`: only the `L` overlapping bases.
 #' @param reverse_complement_r2 Whether R2 is reverse-complemented before
 #'   the search. Set `FALSE` when R2 is already on R1's strand.
-#' @param threads Number of threads; 1 runs on the calling thread.
+#' @inheritParams tolp_shared_params
 #' @return A list of six numbers: `merged_reads`, `unmerged_reads`,
 #'   `mean_insert_size`, `sd_insert_size` (population form),
 #'   `mean_overlap` and `mean_mismatch_rate`. The last four are `NA`
@@ -50,7 +50,7 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
                              max_mismatch_rate = 0.1,
                              consensus_mode = c("max", "mean", "r1", "r2"),
                              include_flanks = TRUE, reverse_complement_r2 = TRUE,
-                             threads = default_threads()) {
+                             threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   if (length(input) != 2L) stop("`input` must hold two paths: R1 and R2", call. = FALSE)
   check_paths(output_merged, "output_merged")

@@ -84,8 +84,7 @@
 #'   least 1.
 #' @param quality_cutoff_5 Phred score for quality trimming at the 5' end,
 #'   between 0 and 93; 0 turns it off.
-#' @param threads Number of threads; 1 runs on the calling thread. The
-#'   outputs and counts are the same for any number.
+#' @inheritParams tolp_shared_params
 #' @return An object of class `"tolp_preprocess"`, a list of:
 #'   * `paired`: `TRUE` for pairs.
 #'   * `records`: the reads, or pairs for paired input, in the `input`,
@@ -138,7 +137,7 @@
 tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, min_length = 15,
                             max_n = Inf, poly_g = FALSE, unpaired = NULL, report = NULL,
                             error_rate = 0.1, min_overlap = 3, quality_cutoff_5 = 0,
-                            threads = default_threads()) {
+                            threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_paths(output, "output")

@@ -24,7 +24,7 @@
 #' counts <- tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
 #' counts
 tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_bases = 10,
-                                low_q_threshold = 15, threads = default_threads()) {
+                                low_q_threshold = 15, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)

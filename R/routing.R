@@ -8,7 +8,7 @@
 #'
 #' @param input Character vector of input paths.
 #' @param output Character vector of output paths, one per input.
-#' @param threads Number of threads; 1 runs on the calling thread.
+#' @inheritParams tolp_shared_params
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
@@ -16,7 +16,7 @@
 #' out <- tempfile(fileext = ".fastq")
 #' tolp_convert(r1, out)
 #' length(readLines(out)) / 4
-tolp_convert <- function(input, output, threads = default_threads()) {
+tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)
@@ -43,7 +43,7 @@ tolp_convert <- function(input, output, threads = default_threads()) {
 #' list.files(tempdir(), pattern = "^part_chunk")
 tolp_chunk <- function(input, output_prefix, chunk_size,
                        output_suffix = c("fastq", "gz", "zst", "tolp", "mem"),
-                       threads = default_threads()) {
+                       threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output_prefix, "output_prefix")
   check_same_length(input, output_prefix, "output_prefix")
@@ -73,7 +73,7 @@ tolp_chunk <- function(input, output_prefix, chunk_size,
 #' tolp_slice(r1, picked, indices = c(5, 1, 5, 100))
 #' readLines(picked)[c(1, 5, 9)]
 tolp_slice <- function(input, output, head = NULL, indices = NULL,
-                       threads = default_threads()) {
+                       threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)
@@ -111,7 +111,7 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' tolp_downsample(c(r1, r2), out, amount = 0.1)
 #' length(readLines(out[1])) / 4
-tolp_downsample <- function(input, output, amount, threads = default_threads()) {
+tolp_downsample <- function(input, output, amount, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)
@@ -136,7 +136,7 @@ tolp_downsample <- function(input, output, amount, threads = default_threads()) 
 #' tolp_slice(r1, few, head = 5)
 #' out <- tempfile(fileext = ".fastq")
 #' system.time(tolp_wait(few, out, sleep_ms = 10))
-tolp_wait <- function(input, output, sleep_ms = 0, threads = default_threads()) {
+tolp_wait <- function(input, output, sleep_ms = 0, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)

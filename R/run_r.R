@@ -38,7 +38,7 @@
 #' }
 #' tolp_run_r(r1, split_on_n)
 #' length(readLines(with_n)) / 4
-tolp_run_r <- function(input, fun, max_reads = NULL, threads = default_threads()) {
+tolp_run_r <- function(input, fun, max_reads = NULL, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   if (!is.function(fun)) stop("`fun` must be a function", call. = FALSE)
   if (is.null(max_reads)) {

@@ -16,7 +16,7 @@
 #' @param max_mismatch_rate Largest share of mismatching overlap positions.
 #' @param max_reads `NULL` for all reads, or the number of leading reads
 #'   (pairs) to summarise.
-#' @param threads Number of threads; 1 runs on the calling thread.
+#' @inheritParams tolp_shared_params
 #' @return A list of class `"tolp_summary"` holding data frames named
 #'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
 #'   `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
@@ -24,7 +24,9 @@
 #'   `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
 #'   `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
 #'   when two inputs are given; and `insert_size` (`insert_size`, `count`)
-#'   when some pair overlapped. It has [print()][print.tolp_summary] and
+#'   when some pair overlapped. It has [print()][print.tolp_summary],
+#'   [format()][format.tolp_summary], [summary()][summary.tolp_summary],
+#'   [as.data.frame()][as.data.frame.tolp_summary] and
 #'   [plot()][plot.tolp_summary] methods.
 #' @export
 #' @examples
@@ -36,7 +38,7 @@
 #' head(qc$insert_size)
 #' tolp_summary(r1, max_reads = 100)$basic_stats_R1
 tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
-                         max_reads = NULL, threads = default_threads()) {
+                         max_reads = NULL, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_flag(phred33, "phred33")
@@ -66,39 +68,188 @@ overall_mean_quality <- function(per_base) {
 
 format_count <- function(x) format(x, big.mark = ",", scientific = FALSE, trim = TRUE)
 
+# A figure rounded to one decimal, never in scientific notation: "150",
+# "48.1", "100,000".
+format_decimal <- function(x) {
+  format(round(x, 1), big.mark = ",", scientific = FALSE, trim = TRUE)
+}
+
 # Value at the weighted median of a (key, count) table.
 weighted_median <- function(keys, counts) {
   keys[which(cumsum(counts) >= sum(counts) / 2)[1]]
 }
 
-#' @rdname tolp_summary
-#' @param x A `"tolp_summary"` result.
+#' Summaries of a quality-control result
+#'
+#' `print()` shows a result of [tolp_summary()] as a few lines: for each
+#' read end the reads, bases, read lengths, GC content and mean quality (an
+#' end without reads says "no reads"), and for pairs the insert sizes.
+#' `format()` gives those lines as a character vector.
+#'
+#' `summary()` returns the key figures as a data frame with one row per
+#' read end, so the results of several samples can be `rbind()`-ed into one
+#' table: `end` (`"R1"`, `"R2"`), `reads`, `bases`, `length_min`,
+#' `length_mean`, `length_max`, `gc_percent`, `mean_quality` (over every
+#' base of the end) and `insert_size_median` (the same on both rows of a
+#' pair; `NA` for single reads and for pairs without overlaps). Lengths are
+#' `NA` for an end without reads, as are its GC content and mean quality.
+#' The data frame has the class `"tolp_summary_table"`, whose `format()`
+#' and `print()` show counts with thousands separators.
+#'
+#' `as.data.frame()` gives every figure of every table in long form, one
+#' row each, with columns `end` (`"R1"`, `"R2"`, or `NA` for the insert
+#' sizes of pairs), `table` (the name of the table without its end),
+#' `key` (the position, length, quality or insert size that the row is
+#' about; `NA` for the basic counts), `name` and `value`:
+#'
+#' | `table` | `key` | `name` | `value` |
+#' |---|---|---|---|
+#' | `"basic_stats"` | `NA` | `"total_sequences"`, `"total_bases"`, `"seq_len_min"`, `"seq_len_mean"`, `"seq_len_max"`, `"gc_percent"` | the figure |
+#' | `"per_base_quality"` | position | `"mean_q"`, `"n"` | mean quality, bases at the position |
+#' | `"per_base_content"` | position | `"count_A"`, `"fraction_A"`, ... for each base seen there | bases, share of the position's bases |
+#' | `"length_distribution"` | length | `"count"` | reads of that length |
+#' | `"avg_read_quality"` | mean quality of a read | `"count"` | reads |
+#' | `"insert_size"` | insert size | `"count"` | pairs |
+#'
+#' @param x,object A result of [tolp_summary()], or for the methods of
+#'   `"tolp_summary_table"` a result of `summary()`.
+#' @param row.names,optional Ignored.
 #' @param ... Ignored.
+#' @return `print()`: `x`, invisibly. `format()`: a character vector of
+#'   lines. `summary()`: a data frame with a row per read end.
+#'   `as.data.frame()`: a data frame.
+#' @name tolp_summary_methods
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
+#' qc <- tolp_summary(c(r1, r2))
+#' qc
+#' summary(qc)
+#' figures <- as.data.frame(qc)
+#' subset(figures, table == "per_base_quality" & name == "mean_q" & value < 30)
+NULL
+
+#' @rdname tolp_summary_methods
 #' @export
 print.tolp_summary <- function(x, ...) {
-  ends <- summary_ends(x)
-  cat(sprintf("tolp summary: %s\n", if (length(ends) == 2L) "read pairs" else "single reads"))
-  for (end in ends) {
-    stats <- x[[paste0("basic_stats_", end)]]
-    quality <- overall_mean_quality(x[[paste0("per_base_quality_", end)]])
-    cat(sprintf("  %s: %s reads, %s bases, length %s-%s (mean %s), GC %s%%, mean quality %s\n",
-                end, format_count(stats$total_sequences), format_count(stats$total_bases),
-                stats$seq_len_min, stats$seq_len_max,
-                format(round(stats$seq_len_mean, 1)), format(round(stats$gc_percent, 1)),
-                format(round(quality, 1))))
-  }
-  if (length(ends) == 2L) {
-    inserts <- x$insert_size
-    if (is.null(inserts)) {
-      cat("  insert size: no overlapping pairs\n")
-    } else {
-      cat(sprintf("  insert size: %s pairs overlap, median %d, range %d-%d\n",
-                  format_count(sum(inserts$count)),
-                  weighted_median(inserts$insert_size, inserts$count),
-                  min(inserts$insert_size), max(inserts$insert_size)))
-    }
-  }
+  cat(format(x), sep = "\n")
   invisible(x)
+}
+
+#' @rdname tolp_summary_methods
+#' @export
+format.tolp_summary <- function(x, ...) {
+  ends <- summary_ends(x)
+  lines <- sprintf("tolp summary: %s", if (length(ends) == 2L) "read pairs" else "single reads")
+  for (end in ends) {
+    lines <- c(lines, format_end_line(end, x[[paste0("basic_stats_", end)]],
+                                      x[[paste0("per_base_quality_", end)]]))
+  }
+  if (length(ends) == 2L) lines <- c(lines, format_insert_line(x$insert_size))
+  lines
+}
+
+# "R1: 2,000 reads, 300,000 bases, length 150-150 (mean 150), GC 48.1%,
+# mean quality 35.2", or "R1: no reads" when nothing was tabulated.
+format_end_line <- function(end, stats, per_base) {
+  if (stats$total_sequences == 0) return(sprintf("  %s: no reads", end))
+  sprintf("  %s: %s reads, %s bases, length %s-%s (mean %s), GC %s%%, mean quality %s",
+          end, format_count(stats$total_sequences), format_count(stats$total_bases),
+          format_count(stats$seq_len_min), format_count(stats$seq_len_max),
+          format_decimal(stats$seq_len_mean), format_decimal(stats$gc_percent),
+          format_decimal(overall_mean_quality(per_base)))
+}
+
+format_insert_line <- function(inserts) {
+  if (is.null(inserts) || nrow(inserts) == 0L) return("  insert size: no overlapping pairs")
+  sprintf("  insert size: %s pairs overlap, median %s, range %s-%s",
+          format_count(sum(inserts$count)),
+          format_count(weighted_median(inserts$insert_size, inserts$count)),
+          format_count(min(inserts$insert_size)), format_count(max(inserts$insert_size)))
+}
+
+#' @rdname tolp_summary_methods
+#' @export
+summary.tolp_summary <- function(object, ...) {
+  inserts <- object$insert_size
+  insert_median <- if (is.null(inserts) || nrow(inserts) == 0L) NA_real_
+                   else as.double(weighted_median(inserts$insert_size, inserts$count))
+  rows <- lapply(summary_ends(object), function(end) {
+    stats <- object[[paste0("basic_stats_", end)]]
+    empty <- stats$total_sequences == 0
+    length_or_na <- function(value) if (empty) NA_real_ else as.double(value)
+    data.frame(end = end, reads = stats$total_sequences, bases = stats$total_bases,
+               length_min = length_or_na(stats$seq_len_min),
+               length_mean = length_or_na(stats$seq_len_mean),
+               length_max = length_or_na(stats$seq_len_max), gc_percent = stats$gc_percent,
+               mean_quality = overall_mean_quality(object[[paste0("per_base_quality_", end)]]),
+               insert_size_median = insert_median, stringsAsFactors = FALSE)
+  })
+  structure(do.call(rbind, rows), class = c("tolp_summary_table", "data.frame"))
+}
+
+# Prints the per-end table with counts as "300,000" rather than "3e+05",
+# and the other figures to one decimal.
+#' @rdname tolp_summary_methods
+#' @export
+format.tolp_summary_table <- function(x, ...) {
+  counts <- c("reads", "bases", "length_min", "length_max", "insert_size_median")
+  shown <- as.data.frame(lapply(names(x), function(column) {
+    values <- x[[column]]
+    if (!is.numeric(values)) return(values)
+    formatter <- if (column %in% counts) format_count else format_decimal
+    ifelse(is.na(values), "NA", vapply(values, formatter, character(1)))
+  }), stringsAsFactors = FALSE, col.names = names(x))
+  rownames(shown) <- rownames(x)
+  shown
+}
+
+#' @rdname tolp_summary_methods
+#' @export
+print.tolp_summary_table <- function(x, ...) {
+  print.data.frame(format(x), right = TRUE)
+  invisible(x)
+}
+
+#' @rdname tolp_summary_methods
+#' @export
+as.data.frame.tolp_summary <- function(x, row.names = NULL, optional = FALSE, ...) {
+  ends <- summary_ends(x)
+  per_end <- function(end) {
+    table <- function(kind) x[[paste0(kind, "_", end)]]
+    stats <- table("basic_stats")
+    quality <- table("per_base_quality")
+    content <- table("per_base_content")
+    rbind(
+      summary_rows(end, "basic_stats", NA_real_, names(stats), unlist(stats)),
+      summary_rows(end, "per_base_quality", rep(quality$position, each = 2L),
+                   rep(c("mean_q", "n"), times = nrow(quality)),
+                   as.vector(rbind(quality$mean_q, quality$n))),
+      summary_rows(end, "per_base_content", rep(content$position, each = 2L),
+                   as.vector(rbind(sprintf("count_%s", content$base),
+                                   sprintf("fraction_%s", content$base))),
+                   as.vector(rbind(content$count, content$fraction))),
+      count_rows(end, "length_distribution", table("length_distribution"), "length"),
+      count_rows(end, "avg_read_quality", table("avg_read_quality"), "avg_quality"))
+  }
+  rows <- do.call(rbind, c(lapply(ends, per_end),
+                           list(count_rows(NA_character_, "insert_size", x$insert_size,
+                                           "insert_size"))))
+  rownames(rows) <- NULL
+  rows
+}
+
+summary_rows <- function(end, table, key, name, value) {
+  n <- length(value)
+  data.frame(end = rep(as.character(end), n), table = rep(table, n),
+             key = rep(as.double(key), length.out = n), name = as.character(name),
+             value = as.double(value), stringsAsFactors = FALSE)
+}
+
+# Rows of a (key, count) table; nothing for a table that is absent.
+count_rows <- function(end, table, counts, key) {
+  if (is.null(counts)) return(summary_rows(end, table, numeric(), character(), numeric()))
+  summary_rows(end, table, counts[[key]], rep("count", nrow(counts)), counts$count)
 }
 
 #' Plot a quality-control summary
@@ -108,9 +259,13 @@ print.tolp_summary <- function(x, ...) {
 #' position, the read-length distribution, and the insert-size
 #' distribution (for single reads, or pairs without overlaps, the
 #' distribution of per-read mean quality instead). R1 is drawn in grey and
-#' solid, R2 in blue and dashed.
+#' solid, R2 in blue and dashed. A title above the four panels names the
+#' sample.
 #'
 #' @param x A result of [tolp_summary()].
+#' @param main Title above the panels; `""` draws none. `NULL` (the
+#'   default) takes the name of the object passed as `x` when it is a plain
+#'   name (as in `plot(qc)`), otherwise `"tolp summary"`.
 #' @param ... Further graphical parameters for [graphics::par()].
 #' @return `x`, invisibly.
 #' @export
@@ -118,9 +273,12 @@ print.tolp_summary <- function(x, ...) {
 #' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 #' plot(tolp_summary(c(r1, r2)))
-plot.tolp_summary <- function(x, ...) {
+plot.tolp_summary <- function(x, main = NULL, ...) {
+  if (is.null(main)) main <- default_plot_title(substitute(x))
   ends <- summary_ends(x)
-  old <- graphics::par(mfrow = c(2, 2), mar = c(4, 4, 2.5, 1), mgp = c(2.4, 0.8, 0), ...)
+  titled <- length(main) > 0L && any(nzchar(main))
+  old <- graphics::par(mfrow = c(2, 2), mar = c(4, 4, 2.5, 1), mgp = c(2.4, 0.8, 0),
+                       oma = c(0, 0, if (titled) 2 else 0, 0), ...)
   on.exit(graphics::par(old))
   tables <- function(kind) {
     stats::setNames(lapply(ends, function(end) x[[paste0(kind, "_", end)]]), ends)
@@ -138,7 +296,14 @@ plot.tolp_summary <- function(x, ...) {
     plot_distribution_panel(tables("avg_read_quality"), "avg_quality", "Mean quality of a read",
                             "Read mean quality")
   }
+  if (titled) graphics::mtext(main, side = 3, outer = TRUE, line = 0.5, font = 2, cex = 1.2)
   invisible(x)
+}
+
+# The sample's name is the object's name when the caller passed a plain
+# name; a call such as tolp_summary(...) would make a poor title.
+default_plot_title <- function(expr) {
+  if (is.name(expr)) as.character(expr) else "tolp summary"
 }
 
 end_colours <- c(R1 = "#4D4D4D", R2 = "#377EB8", pairs = "#4D4D4D")

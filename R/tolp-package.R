@@ -21,7 +21,30 @@
 #' pipes such as `/dev/null` or `/dev/stdout` are written directly. Two
 #' different spellings of one file as outputs are refused.
 #'
-#' @keywords internal
+#' @section Options:
+#' One R option is read when a function is called:
+#' * `tolp.threads`: the default of every `threads` argument, the number of
+#'   threads a run uses (1, the default, runs on the calling thread; a
+#'   number above the number of processors is capped at that number). Set
+#'   it with `options(tolp.threads = 4)`.
+#'
+#' Four settings of the engine hold for the whole R session and are read or
+#' changed with [tolp_options()]: `blocksize` (reads per block),
+#' `tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks),
+#' `zstd_compress_level` (level of `.zst` output) and `gzip_compress_level`
+#' (level of `.gz` output).
+#'
+#' @section Functions:
+#' * Routing reads: [tolp_convert()], [tolp_chunk()], [tolp_slice()],
+#'   [tolp_downsample()], [tolp_concat()], [tolp_demux()],
+#'   [tolp_count_barcodes()].
+#' * Trimming and filtering: [tolp_preprocess()], [tolp_trim_adapters()],
+#'   [tolp_quality_filter()], [tolp_merge_pairs()].
+#' * Summaries and matching: [tolp_summary()], [tolp_align()]; the counts
+#'   that routing functions return are described in [tolp_counts].
+#' * R code over reads: [tolp_run_r()].
+#' * The in-memory store: [tolp_mem_list()], [tolp_mem_remove()].
+#'
 #' @useDynLib tolp, .registration = TRUE
 #' @importFrom Rcpp evalCpp
 #' @import edlibR

@@ -29,7 +29,7 @@
 #'                    discard_untrimmed = TRUE)
 #' readLines(out[1], n = 2)
 tolp_trim_adapters <- function(input, output, adapters, max_distance = 0,
-                               discard_untrimmed = FALSE, threads = default_threads()) {
+                               discard_untrimmed = FALSE, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_same_length(input, output)

@@ -4,15 +4,19 @@
 \alias{plot.tolp_summary}
 \title{Plot a quality-control summary}
 \usage{
-\method{plot}{tolp_summary}(x, ...)
+\method{plot}{tolp_summary}(x, main = NULL, ...)
 }
 \arguments{
-\item{x}{A result of [tolp_summary()].}
+\item{x}{A result of \code{\link[=tolp_summary]{tolp_summary()}}.}
 
-\item{...}{Further graphical parameters for [graphics::par()].}
+\item{main}{Title above the panels; \code{""} draws none. \code{NULL} (the
+default) takes the name of the object passed as \code{x} when it is a plain
+name (as in \code{plot(qc)}), otherwise \code{"tolp summary"}.}
+
+\item{...}{Further graphical parameters for \code{\link[graphics:par]{graphics::par()}}.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
 Draws four panels in base graphics: mean quality per position (on
@@ -20,7 +24,8 @@ good / fair / poor bands split at 28 and 20), base composition per
 position, the read-length distribution, and the insert-size
 distribution (for single reads, or pairs without overlaps, the
 distribution of per-read mean quality instead). R1 is drawn in grey and
-solid, R2 in blue and dashed.
+solid, R2 in blue and dashed. A title above the four panels names the
+sample.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

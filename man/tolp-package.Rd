@@ -8,28 +8,67 @@
 \description{
 Every operation reads its inputs in lock-step blocks, processes them on
 one or more threads and writes reads in input order. The format of each
-path follows its ending: `.fastq.gz` (gzip), `.fastq.zst` (Zstandard),
-`.tolp` (tolp's block container), `.mem` (a key of the in-memory store),
-anything else plain FASTQ. gzip output is BGZF and `.zst` output carries
+path follows its ending: \code{.fastq.gz} (gzip), \code{.fastq.zst} (Zstandard),
+\code{.tolp} (tolp's block container), \code{.mem} (a key of the in-memory store),
+anything else plain FASTQ. gzip output is BGZF and \code{.zst} output carries
 zstd's content checksum; gzip input is checked member by member (CRC-32
 and length), so a damaged or cut file fails instead of reading short. The
 bytes of every output are the same whatever the thread count. Endings
 count in any letter case, and a file whose ending says plain FASTQ but
-whose content is gzip, Zstandard or `.tolp` is read as what it is.
+whose content is gzip, Zstandard or \code{.tolp} is read as what it is.
 }
 \details{
 Outputs are written under a temporary name in the same folder
-(`<output>.tolp-incomplete-XXXXXX`) and take their own name only when the
+(\verb{<output>.tolp-incomplete-XXXXXX}) and take their own name only when the
 whole call succeeds: a failed or interrupted call leaves an existing file
 as it was and removes its temporary files, and a process killed in the
 middle leaves only a file whose name says it is incomplete. Every output
-a call names exists afterwards, empty when no read went to it (a `.tolp`
-file then holds only its header, a new `.mem` key no block). Devices and
-pipes such as `/dev/null` or `/dev/stdout` are written directly. Two
+a call names exists afterwards, empty when no read went to it (a \code{.tolp}
+file then holds only its header, a new \code{.mem} key no block). Devices and
+pipes such as \verb{/dev/null} or \verb{/dev/stdout} are written directly. Two
 different spellings of one file as outputs are refused.
+}
+\section{Options}{
+
+One R option is read when a function is called:
+\itemize{
+\item \code{tolp.threads}: the default of every \code{threads} argument, the number of
+threads a run uses (1, the default, runs on the calling thread; a
+number above the number of processors is capped at that number). Set
+it with \code{options(tolp.threads = 4)}.
+}
+
+Four settings of the engine hold for the whole R session and are read or
+changed with \code{\link[=tolp_options]{tolp_options()}}: \code{blocksize} (reads per block),
+\code{tolp_compress_level} (Zstandard level of \code{.tolp} and \code{.mem} blocks),
+\code{zstd_compress_level} (level of \code{.zst} output) and \code{gzip_compress_level}
+(level of \code{.gz} output).
+}
+
+\section{Functions}{
+
+\itemize{
+\item Routing reads: \code{\link[=tolp_convert]{tolp_convert()}}, \code{\link[=tolp_chunk]{tolp_chunk()}}, \code{\link[=tolp_slice]{tolp_slice()}},
+\code{\link[=tolp_downsample]{tolp_downsample()}}, \code{\link[=tolp_concat]{tolp_concat()}}, \code{\link[=tolp_demux]{tolp_demux()}},
+\code{\link[=tolp_count_barcodes]{tolp_count_barcodes()}}.
+\item Trimming and filtering: \code{\link[=tolp_preprocess]{tolp_preprocess()}}, \code{\link[=tolp_trim_adapters]{tolp_trim_adapters()}},
+\code{\link[=tolp_quality_filter]{tolp_quality_filter()}}, \code{\link[=tolp_merge_pairs]{tolp_merge_pairs()}}.
+\item Summaries and matching: \code{\link[=tolp_summary]{tolp_summary()}}, \code{\link[=tolp_align]{tolp_align()}}; the counts
+that routing functions return are described in \link{tolp_counts}.
+\item R code over reads: \code{\link[=tolp_run_r]{tolp_run_r()}}.
+\item The in-memory store: \code{\link[=tolp_mem_list]{tolp_mem_list()}}, \code{\link[=tolp_mem_remove]{tolp_mem_remove()}}.
+}
+}
+
+\seealso{
+Useful links:
+\itemize{
+  \item \url{https://github.com/tolp-dev/tolp}
+  \item Report bugs at \url{https://github.com/tolp-dev/tolp/issues}
+}
+
 }
 \author{
 \strong{Maintainer}: tolp developers \email{tolp@example.org}
 
 }
-\keyword{internal}

@@ -17,29 +17,28 @@ tolp_align(
 \item{query, target}{Character vectors of the same length.}
 
 \item{max_distance}{Largest distance accepted as a match;
-`.Machine$integer.max` means no limit and a negative value matches
+\code{.Machine$integer.max} means no limit and a negative value matches
 nothing.}
 
 \item{wildcard}{A single character that matches any character on either
-side (for example `"N"`), or `""` for none.}
+side (for example \code{"N"}), or \code{""} for none.}
 
-\item{boundary}{One of `"global"`, `"starts"` or `"contains"`.}
+\item{boundary}{One of \code{"global"}, \code{"starts"} or \code{"contains"}.}
 
-\item{distance_metric}{`"hamming"` (or `"hm"`) or `"levenshtein"` (or
-`"lv"`).}
+\item{distance_metric}{\code{"hamming"} (or \code{"hm"}) or \code{"levenshtein"} (or
+\code{"lv"}).}
 }
 \value{
-A data frame with one row per element and integer columns `start`
-  and `end` (0-based positions in the target of the first and last matched
-  character) and `distance`. Without a match the row is `0, 0,
-  2147483647`: test `distance`, not the positions.
+A data frame with one row per element and integer columns \code{start}
+and \code{end} (0-based positions in the target of the first and last matched
+character) and \code{distance}. Without a match the row is \verb{0, 0, 2147483647}: test \code{distance}, not the positions.
 }
 \description{
-Looks for `query[i]` in `target[i]`, element by element, with the same
+Looks for \code{query[i]} in \code{target[i]}, element by element, with the same
 Hamming (substitutions only) or Levenshtein (edit distance) matching that
-the read operations use. `boundary` says where the query may lie:
-`"global"` covers the whole target, `"starts"` a prefix of it,
-`"contains"` any part of it. Hamming matching with `"contains"` reports
+the read operations use. \code{boundary} says where the query may lie:
+\code{"global"} covers the whole target, \code{"starts"} a prefix of it,
+\code{"contains"} any part of it. Hamming matching with \code{"contains"} reports
 the leftmost exact occurrence, else the leftmost one with the fewest
 substitutions.
 }

@@ -9,7 +9,7 @@ tolp_chunk(
   output_prefix,
   chunk_size,
   output_suffix = c("fastq", "gz", "zst", "tolp", "mem"),
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -19,18 +19,22 @@ tolp_chunk(
 
 \item{chunk_size}{Reads per chunk, at least 1.}
 
-\item{output_suffix}{Format of the chunks: one of `"fastq"`, `"gz"`,
-`"zst"`, `"tolp"` or `"mem"`.}
+\item{output_suffix}{Format of the chunks: one of \code{"fastq"}, \code{"gz"},
+\code{"zst"}, \code{"tolp"} or \code{"mem"}.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-Writes reads `1..chunk_size` of input `i` to
-`<output_prefix[i]>_chunk0<suffix>`, the next `chunk_size` reads to
-`_chunk1`, and so on; the last chunk holds the remainder.
+Writes reads \verb{1..chunk_size} of input \code{i} to
+\verb{<output_prefix[i]>_chunk0<suffix>}, the next \code{chunk_size} reads to
+\verb{_chunk1}, and so on; the last chunk holds the remainder.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

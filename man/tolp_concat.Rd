@@ -4,24 +4,28 @@
 \alias{tolp_concat}
 \title{Concatenate reads into one output}
 \usage{
-tolp_concat(input, output, threads = default_threads())
+tolp_concat(input, output, threads = getOption("tolp.threads", 1L))
 }
 \arguments{
 \item{input}{Character vector of input paths, read in this order.}
 
 \item{output}{Output path.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
 Writes every read of the first input, then every read of the second, and
-so on, to `output`. Inputs and output may be of any format (`.fastq`,
-`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, chosen by the ending); reads
-are decoded and written anew, so a `.tolp` or `.mem` output holds blocks
-of the current `blocksize` option whatever the inputs held. All inputs
+so on, to \code{output}. Inputs and output may be of any format (\code{.fastq},
+\code{.fastq.gz}, \code{.fastq.zst}, \code{.tolp}, \code{.mem}, chosen by the ending); reads
+are decoded and written anew, so a \code{.tolp} or \code{.mem} output holds blocks
+of the current \code{blocksize} option whatever the inputs held. All inputs
 are opened before the output is created, so a mistyped input leaves an
 existing output alone. Inputs without any reads create an empty output.
 }

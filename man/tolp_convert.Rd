@@ -4,21 +4,25 @@
 \alias{tolp_convert}
 \title{Convert reads between formats}
 \usage{
-tolp_convert(input, output, threads = default_threads())
+tolp_convert(input, output, threads = getOption("tolp.threads", 1L))
 }
 \arguments{
 \item{input}{Character vector of input paths.}
 
 \item{output}{Character vector of output paths, one per input.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-Copies input `i` to output `i`; the format of each side follows its
-ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, anything else plain
+Copies input \code{i} to output \code{i}; the format of each side follows its
+ending (\code{.fastq.gz}, \code{.fastq.zst}, \code{.tolp}, \code{.mem}, anything else plain
 FASTQ). Inputs are read in lock-step, so paired files stay paired; when
 they differ in length, every output stops at the shortest input and a
 warning names the longer ones.

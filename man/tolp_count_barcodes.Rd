@@ -9,7 +9,7 @@ tolp_count_barcodes(
   barcodes,
   max_distance = 0,
   search_reverse_complement = FALSE,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -24,18 +24,22 @@ the read's start.}
 \item{search_reverse_complement}{Whether a read containing a barcode's
 reverse complement also counts for that barcode.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-A data frame with columns `barcode` (a barcode, `"NO_MATCH"` when
-  none was found, `"MULTI_MATCH"` when barcodes of different texts were)
-  and `count` (positions with that label). Only labels that occurred have
-  a row; rows are ordered by count, largest first, then by label. The
-  counts add up to the number of read positions.
+A data frame with columns \code{barcode} (a barcode, \code{"NO_MATCH"} when
+none was found, \code{"MULTI_MATCH"} when barcodes of different texts were)
+and \code{count} (positions with that label). Only labels that occurred have
+a row; rows are ordered by count, largest first, then by label. The
+counts add up to the number of read positions.
 }
 \description{
 For every position of the inputs (a read pair, say), looks for each
-barcode anywhere in any of the reads, with up to `max_distance`
+barcode anywhere in any of the reads, with up to \code{max_distance}
 substitutions, and optionally also for its reverse complement. Nothing is
 written.
 }

@@ -14,24 +14,24 @@
 \method{as.data.frame}{tolp_counts}(x, row.names = NULL, optional = FALSE, ...)
 }
 \arguments{
-\item{x}{A `tolp_counts` object.}
+\item{x}{A \code{tolp_counts} object.}
 
 \item{...}{Unused.}
 
 \item{row.names, optional}{Unused; for the generic.}
 }
 \value{
-`format()` the lines that `print()` shows; `as.data.frame()` the
-  `outputs` table.
+\code{format()} the lines that \code{print()} shows; \code{as.data.frame()} the
+\code{outputs} table.
 }
 \description{
-[tolp_quality_filter()] and [tolp_demux()] return (invisibly) an object
-of class `tolp_counts`: `records_in`, the number of records read (a
+\code{\link[=tolp_quality_filter]{tolp_quality_filter()}} and \code{\link[=tolp_demux]{tolp_demux()}} return (invisibly) an object
+of class \code{tolp_counts}: \code{records_in}, the number of records read (a
 record is one read of every input, a read pair for paired files);
-`records`, a data frame with the records per label (`kept` and `dropped`
-for the filter; every barcode, `NO_MATCH` and `MULTI_MATCH` for
-demultiplexing); and `outputs`, a data frame with one row per output file
-(`label`, `mate`, `output`, `reads`).
+\code{records}, a data frame with the records per label (\code{kept} and \code{dropped}
+for the filter; every barcode, \code{NO_MATCH} and \code{MULTI_MATCH} for
+demultiplexing); and \code{outputs}, a data frame with one row per output file
+(\code{label}, \code{mate}, \code{output}, \code{reads}).
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -9,16 +9,16 @@ tolp_demux(
   output_format,
   barcodes,
   max_distance = 0,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
 \item{input}{Character vector of input paths.}
 
 \item{output_format}{Character vector of file templates, one per input,
-each containing `{barcode}`, for example `"s_{barcode}_R1.fastq.gz"`.
-Only the first `{barcode}` is replaced. The format of each file follows
-its ending, as for [tolp_convert()].}
+each containing \code{{barcode}}, for example \code{"s_{barcode}_R1.fastq.gz"}.
+Only the first \code{{barcode}} is replaced. The format of each file follows
+its ending, as for \code{\link[=tolp_convert]{tolp_convert()}}.}
 
 \item{barcodes}{Character vector of barcodes (non-empty strings), matched
 byte for byte and case-sensitively.}
@@ -26,19 +26,23 @@ byte for byte and case-sensitively.}
 \item{max_distance}{Number of substitutions allowed between a barcode and
 the read's start.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-Invisibly, a [tolp_counts] object: the records of every label
-  and the reads written to each output file.
+Invisibly, a \link{tolp_counts} object: the records of every label
+and the reads written to each output file.
 }
 \description{
 Looks for each barcode at the very start of the first input's read, with
-up to `max_distance` substitutions, and writes every read at that position
+up to \code{max_distance} substitutions, and writes every read at that position
 of every input (a read pair, say) to the files of the barcode found. Input
-`i` goes to `output_format[i]` with `{barcode}` replaced by the barcode;
-positions where no barcode matches go to the `NO_MATCH` files, positions
-where more than one matches to the `MULTI_MATCH` files. Reads are written
+\code{i} goes to \code{output_format[i]} with \code{{barcode}} replaced by the barcode;
+positions where no barcode matches go to the \code{NO_MATCH} files, positions
+where more than one matches to the \code{MULTI_MATCH} files. Reads are written
 unchanged, in input order. The files of every label exist afterwards,
 empty for a label that never occurs.
 }

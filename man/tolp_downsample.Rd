@@ -4,7 +4,7 @@
 \alias{tolp_downsample}
 \title{Keep an evenly spread fraction of reads}
 \usage{
-tolp_downsample(input, output, amount, threads = default_threads())
+tolp_downsample(input, output, amount, threads = getOption("tolp.threads", 1L))
 }
 \arguments{
 \item{input}{Character vector of input paths.}
@@ -13,14 +13,18 @@ tolp_downsample(input, output, amount, threads = default_threads())
 
 \item{amount}{Fraction to keep, between 0 and 1.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-Deterministic: of the first `N` reads, `floor(N * amount)` are kept, evenly
-spaced (`amount = 0.5` keeps reads 2, 4, 6, ...). All inputs are sampled at
+Deterministic: of the first \code{N} reads, \code{floor(N * amount)} are kept, evenly
+spaced (\code{amount = 0.5} keeps reads 2, 4, 6, ...). All inputs are sampled at
 the same positions, so paired files stay paired.
 }
 \examples{

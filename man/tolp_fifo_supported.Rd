@@ -7,10 +7,10 @@
 tolp_fifo_supported()
 }
 \value{
-`TRUE` or `FALSE`.
+\code{TRUE} or \code{FALSE}.
 }
 \description{
-Paths ending in `.fifo` name named pipes. This build does not support
+Paths ending in \code{.fifo} name named pipes. This build does not support
 them, and refuses such paths with a clear error.
 }
 \examples{

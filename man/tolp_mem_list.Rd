@@ -8,13 +8,13 @@ tolp_mem_list()
 }
 \value{
 A data frame with one row per key, in no particular order, and
-  the columns `mem_key` (character) and `n_reads` (numeric, the number of
-  reads stored under the key).
+the columns \code{mem_key} (character) and \code{n_reads} (numeric, the number of
+reads stored under the key).
 }
 \description{
-Any output path ending in `.mem` is not a file but a key of a store that
+Any output path ending in \code{.mem} is not a file but a key of a store that
 lives in memory for the rest of the R session. Reads written there are
-kept in the same compressed blocks as a `.tolp` file; writing to a key
+kept in the same compressed blocks as a \code{.tolp} file; writing to a key
 again appends to it. Any operation can read a key back as an input.
 }
 \examples{
@@ -24,5 +24,5 @@ tolp_mem_list()
 tolp_mem_remove("sample.mem")
 }
 \seealso{
-[tolp_mem_remove()] to free a key.
+\code{\link[=tolp_mem_remove]{tolp_mem_remove()}} to free a key.
 }

@@ -7,17 +7,17 @@
 tolp_mem_remove(key)
 }
 \arguments{
-\item{key}{Character vector of keys, such as `"reads.mem"`.}
+\item{key}{Character vector of keys, such as \code{"reads.mem"}.}
 }
 \value{
-A logical vector, one element per key: `TRUE` when the key was
-  present and has been removed, `FALSE` when it was absent.
+A logical vector, one element per key: \code{TRUE} when the key was
+present and has been removed, \code{FALSE} when it was absent.
 }
 \description{
 Frees the reads stored under each key. Removing a key that does not
 exist is not an error. A key that a running job reads or writes, such as
-the input of the [tolp_run_r()] call whose function is running, cannot be
-removed: that is an error, and the keys before it in `key` are removed.
+the input of the \code{\link[=tolp_run_r]{tolp_run_r()}} call whose function is running, cannot be
+removed: that is an error, and the keys before it in \code{key} are removed.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -25,5 +25,5 @@ tolp_convert(r1, "r1.mem")
 tolp_mem_remove(c("r1.mem", "absent.mem"))
 }
 \seealso{
-[tolp_mem_list()]
+\code{\link[=tolp_mem_list]{tolp_mem_list()}}
 }

@@ -13,7 +13,7 @@ tolp_merge_pairs(
   consensus_mode = c("max", "mean", "r1", "r2"),
   include_flanks = TRUE,
   reverse_complement_r2 = TRUE,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -21,7 +21,7 @@ tolp_merge_pairs(
 
 \item{output_merged}{Path for the merged reads.}
 
-\item{output_unmerged}{`NULL`, or two paths (R1, R2) for the pairs that
+\item{output_unmerged}{\code{NULL}, or two paths (R1, R2) for the pairs that
 did not merge.}
 
 \item{min_overlap}{Shortest overlap accepted, at least 1.}
@@ -32,37 +32,43 @@ between 0 and 1.}
 \item{consensus_mode}{How overlap positions are decided, in any case; see
 Details.}
 
-\item{include_flanks}{`TRUE`: the merged read spans the whole fragment
-(`len1 + len2 - L` bases); `FALSE`: only the `L` overlapping bases.}
+\item{include_flanks}{\code{TRUE}: the merged read spans the whole fragment
+(\code{len1 + len2 - L} bases); \code{FALSE}: only the \code{L} overlapping bases.}
 
 \item{reverse_complement_r2}{Whether R2 is reverse-complemented before
-the search. Set `FALSE` when R2 is already on R1's strand.}
+the search. Set \code{FALSE} when R2 is already on R1's strand.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-A list of six numbers: `merged_reads`, `unmerged_reads`,
-  `mean_insert_size`, `sd_insert_size` (population form),
-  `mean_overlap` and `mean_mismatch_rate`. The last four are `NA`
-  without merged pairs, and `sd_insert_size` also with just one.
+A list of six numbers: \code{merged_reads}, \code{unmerged_reads},
+\code{mean_insert_size}, \code{sd_insert_size} (population form),
+\code{mean_overlap} and \code{mean_mismatch_rate}. The last four are \code{NA}
+without merged pairs, and \code{sd_insert_size} also with just one.
 }
 \description{
 Looks for the longest overlap between the end of R1 and the start of R2
 (reverse-complemented first, as for Illumina pairs), allowing up to
-`ceiling(L * max_mismatch_rate)` mismatches in an overlap of `L` bases;
-an `N` in either mate is always a mismatch. Each pair that overlaps
+\code{ceiling(L * max_mismatch_rate)} mismatches in an overlap of \code{L} bases;
+an \code{N} in either mate is always a mismatch. Each pair that overlaps
 becomes one read, named as R1, whose overlapping part is decided base by
 base:
 }
 \details{
-* `"max"`: where the mates agree, their base with the higher quality;
-  where they differ, the base and quality of the mate with the higher
-  quality (R1 on a tie).
-* `"mean"`: the better mate's base and the mean of both qualities
-  (halves rounded up).
-* `"r1"`, `"r2"`: always that mate's base and quality.
+\itemize{
+\item \code{"max"}: where the mates agree, their base with the higher quality;
+where they differ, the base and quality of the mate with the higher
+quality (R1 on a tie).
+\item \code{"mean"}: the better mate's base and the mean of both qualities
+(halves rounded up).
+\item \code{"r1"}, \code{"r2"}: always that mate's base and quality.
+}
 
-Pairs that do not overlap are counted and, when `output_unmerged` is
+Pairs that do not overlap are counted and, when \code{output_unmerged} is
 given, written there unchanged.
 }
 \examples{

@@ -7,21 +7,21 @@
 tolp_options(...)
 }
 \arguments{
-\item{...}{Options to set, as `name = value`. With none, nothing changes.}
+\item{...}{Options to set, as \code{name = value}. With none, nothing changes.}
 }
 \value{
 With no arguments, a named list of all four current values. When
-  setting, the values from before the call, invisibly, so that they can be
-  restored with `do.call(tolp_options, old)`.
+setting, the values from before the call, invisibly, so that they can be
+restored with \code{do.call(tolp_options, old)}.
 }
 \description{
 Four integers steer every later run in this R session:
-`blocksize` (reads per block, 1 to 65535, default 65535),
-`tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks,
-1 to 22, default 3), `zstd_compress_level` (level of `.zst` FASTQ output,
-1 to 22, default 3) and `gzip_compress_level` (level of `.gz` FASTQ output,
-1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
-htslib write: any gzip reader decodes it, and `samtools fqidx` can index it.
+\code{blocksize} (reads per block, 1 to 65535, default 65535),
+\code{tolp_compress_level} (Zstandard level of \code{.tolp} and \code{.mem} blocks,
+1 to 22, default 3), \code{zstd_compress_level} (level of \code{.zst} FASTQ output,
+1 to 22, default 3) and \code{gzip_compress_level} (level of \code{.gz} FASTQ output,
+1 to 9, default 6). \code{.gz} output is BGZF, the blocked gzip that bgzip and
+htslib write: any gzip reader decodes it, and \verb{samtools fqidx} can index it.
 }
 \examples{
 tolp_options()

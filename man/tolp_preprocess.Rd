@@ -17,7 +17,7 @@ tolp_preprocess(
   error_rate = 0.1,
   min_overlap = 3,
   quality_cutoff_5 = 0,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -57,7 +57,10 @@ least 1.}
 between 0 and 93; 0 turns it off.}
 
 \item{threads}{Number of threads; 1 runs on the calling thread. The
-outputs and counts are the same for any number.}
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
 An object of class \code{"tolp_preprocess"}, a list of:

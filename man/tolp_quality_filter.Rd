@@ -10,7 +10,7 @@ tolp_quality_filter(
   min_mean_quality = 20,
   max_low_q_bases = 10,
   low_q_threshold = 15,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -25,17 +25,21 @@ tolp_quality_filter(
 \item{low_q_threshold}{Scores below this count as low; a score equal to
 it does not.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-Invisibly, a [tolp_counts] object: the records read, kept and
-  dropped, and the reads written to each output.
+Invisibly, a \link{tolp_counts} object: the records read, kept and
+dropped, and the reads written to each output.
 }
 \description{
-Copies input `i` to output `i`, keeping the reads at one position of all
+Copies input \code{i} to output \code{i}, keeping the reads at one position of all
 inputs (a read pair, for example) only when every one of them passes: at
-most `max_low_q_bases` bases score below `low_q_threshold`, and the mean
-score is at least `min_mean_quality`. One failing mate drops the whole
+most \code{max_low_q_bases} bases score below \code{low_q_threshold}, and the mean
+score is at least \code{min_mean_quality}. One failing mate drops the whole
 pair, so paired outputs stay in step. Reads with an empty quality string
 never pass. Scores are Phred+33.
 }

@@ -4,42 +4,51 @@
 \alias{tolp_run_r}
 \title{Run your own R function over blocks of reads}
 \usage{
-tolp_run_r(input, fun, max_reads = NULL, threads = default_threads())
+tolp_run_r(
+  input,
+  fun,
+  max_reads = NULL,
+  threads = getOption("tolp.threads", 1L)
+)
 }
 \arguments{
 \item{input}{Character vector of input paths.}
 
-\item{fun}{A function of two arguments, `reads` and `positions`.}
+\item{fun}{A function of two arguments, \code{reads} and \code{positions}.}
 
-\item{max_reads}{Number of leading reads to process; `NULL` for all.}
+\item{max_reads}{Number of leading reads to process; \code{NULL} for all.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-Reads the inputs in lock-step blocks of `tolp_options()$blocksize` reads
-and calls `fun(reads, positions)` once per block, in block order:
-`reads` is a list with one data frame per input (`read1`, `read2`, ...),
-each with character columns `name`, `seq` and `qual`; `positions` holds
-the 0-based position of each row in its file. `fun` returns `NULL` (write
+Reads the inputs in lock-step blocks of \code{tolp_options()$blocksize} reads
+and calls \code{fun(reads, positions)} once per block, in block order:
+\code{reads} is a list with one data frame per input (\code{read1}, \code{read2}, ...),
+each with character columns \code{name}, \code{seq} and \code{qual}; \code{positions} holds
+the 0-based position of each row in its file. \code{fun} returns \code{NULL} (write
 nothing) or a named list whose names are output paths and whose elements
-are data frames with columns `name`, `seq` and `qual` (more columns are
-ignored; `NULL` elements are skipped). A name, sequence or quality may
+are data frames with columns \code{name}, \code{seq} and \code{qual} (more columns are
+ignored; \code{NULL} elements are skipped). A name, sequence or quality may
 not contain a newline or a carriage return, and each quality is as long
 as its sequence. The format of each output follows
-its ending, as for [tolp_convert()], and reads are written in the order
+its ending, as for \code{\link[=tolp_convert]{tolp_convert()}}, and reads are written in the order
 returned, block after block.
 }
 \details{
-`fun` always runs on R's main thread, one block at a time, so it may keep
-state between calls. With `threads > 1`, reading, encoding and writing
-run on other threads while `fun` works.
+\code{fun} always runs on R's main thread, one block at a time, so it may keep
+state between calls. With \code{threads > 1}, reading, encoding and writing
+run on other threads while \code{fun} works.
 
-`fun` may read the run's `.mem` inputs, but a `.mem` key that the run
+\code{fun} may read the run's \code{.mem} inputs, but a \code{.mem} key that the run
 reads or writes is in use while the run lasts: removing it, writing to
-it, or reading a key that the run writes fails with an R error that `fun`
+it, or reading a key that the run writes fails with an R error that \code{fun}
 can catch. Uncaught, it ends the run, whose outputs are then removed.
 }
 \examples{

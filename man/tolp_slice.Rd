@@ -9,7 +9,7 @@ tolp_slice(
   output,
   head = NULL,
   indices = NULL,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -17,20 +17,24 @@ tolp_slice(
 
 \item{output}{Character vector of output paths, one per input.}
 
-\item{head}{Number of leading reads to keep; give either `head` or
-`indices`.}
+\item{head}{Number of leading reads to keep; give either \code{head} or
+\code{indices}.}
 
 \item{indices}{1-based read positions to keep.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-With `head`, each output receives the first `head` reads of its input.
-With `indices`, each output receives the reads at those 1-based positions,
-once each and in input order, however `indices` is ordered or repeated.
+With \code{head}, each output receives the first \code{head} reads of its input.
+With \code{indices}, each output receives the reads at those 1-based positions,
+once each and in input order, however \code{indices} is ordered or repeated.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -2,7 +2,6 @@
 % Please edit documentation in R/summary.R
 \name{tolp_summary}
 \alias{tolp_summary}
-\alias{print.tolp_summary}
 \title{Quality-control summary of reads}
 \usage{
 tolp_summary(
@@ -11,46 +10,46 @@ tolp_summary(
   min_overlap = 10,
   max_mismatch_rate = 0.1,
   max_reads = NULL,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
-
-\method{print}{tolp_summary}(x, ...)
 }
 \arguments{
 \item{input}{One path, or two paths (R1, R2).}
 
-\item{phred33}{`TRUE` for Phred+33 qualities, `FALSE` for Phred+64.}
+\item{phred33}{\code{TRUE} for Phred+33 qualities, \code{FALSE} for Phred+64.}
 
 \item{min_overlap}{Shortest mate overlap used for an insert size.}
 
 \item{max_mismatch_rate}{Largest share of mismatching overlap positions.}
 
-\item{max_reads}{`NULL` for all reads, or the number of leading reads
+\item{max_reads}{\code{NULL} for all reads, or the number of leading reads
 (pairs) to summarise.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
-
-\item{x}{A `"tolp_summary"` result.}
-
-\item{...}{Ignored.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-A list of class `"tolp_summary"` holding data frames named
-  `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
-  `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
-  (`position`, `mean_q`, `n`), `per_base_content_R1` (`position`, `base`,
-  `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
-  `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
-  when two inputs are given; and `insert_size` (`insert_size`, `count`)
-  when some pair overlapped. It has [print()][print.tolp_summary] and
-  [plot()][plot.tolp_summary] methods.
+A list of class \code{"tolp_summary"} holding data frames named
+\code{basic_stats_R1} (\code{total_sequences}, \code{total_bases}, \code{seq_len_min},
+\code{seq_len_mean}, \code{seq_len_max}, \code{gc_percent}), \code{per_base_quality_R1}
+(\code{position}, \code{mean_q}, \code{n}), \code{per_base_content_R1} (\code{position}, \code{base},
+\code{count}, \code{fraction}), \code{length_distribution_R1} (\code{length}, \code{count}) and
+\code{avg_read_quality_R1} (\code{avg_quality}, \code{count}); the same five for R2
+when two inputs are given; and \code{insert_size} (\code{insert_size}, \code{count})
+when some pair overlapped. It has \link[=print.tolp_summary]{print()},
+\link[=format.tolp_summary]{format()}, \link[=summary.tolp_summary]{summary()},
+\link[=as.data.frame.tolp_summary]{as.data.frame()} and
+\link[=plot.tolp_summary]{plot()} methods.
 }
 \description{
 Reads one FASTQ file, or the two files of a read pair in lock-step, and
 tabulates for each read end: basic counts, mean quality per position,
 base composition per position, read lengths and per-read mean quality.
 For pairs it also estimates insert sizes from the overlap of R1's end
-with the start of R2's reverse complement (here an `N` facing an `N`
+with the start of R2's reverse complement (here an \code{N} facing an \code{N}
 counts as a match). Reads without bases, or whose quality string is not
 as long as the sequence, are left out of their end's tables. Tables are
 sorted (by position and base, length, quality or insert size), so the

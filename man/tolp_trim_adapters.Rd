@@ -10,7 +10,7 @@ tolp_trim_adapters(
   adapters,
   max_distance = 0,
   discard_untrimmed = FALSE,
-  threads = default_threads()
+  threads = getOption("tolp.threads", 1L)
 )
 }
 \arguments{
@@ -26,22 +26,26 @@ and the read's start.}
 
 \item{discard_untrimmed}{Whether to drop positions without an adapter.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-A data frame with columns `adapter` (the adapter used, or
-  `"NO_ADAPTER"`) and `count` (positions with that label, discarded ones
-  included). Rows are ordered by count, largest first, then by label.
+A data frame with columns \code{adapter} (the adapter used, or
+\code{"NO_ADAPTER"}) and \code{count} (positions with that label, discarded ones
+included). Rows are ordered by count, largest first, then by label.
 }
 \description{
 Tries the adapters in order against the very start of the first input's
-read, with up to `max_distance` substitutions (no insertions or
+read, with up to \code{max_distance} substitutions (no insertions or
 deletions), and cuts the first one that matches, together with its
-qualities. The other inputs' reads are passed on unchanged; input `i` is
-written to `output[i]`, in input order. With `discard_untrimmed`,
+qualities. The other inputs' reads are passed on unchanged; input \code{i} is
+written to \code{output[i]}, in input order. With \code{discard_untrimmed},
 positions where no adapter matched are dropped from every output. This
 cuts what sits at the 5' end (an inline barcode or primer); to remove a
-sequencing adapter from the 3' end, use [tolp_preprocess()].
+sequencing adapter from the 3' end, use \code{\link[=tolp_preprocess]{tolp_preprocess()}}.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

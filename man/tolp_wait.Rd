@@ -4,7 +4,7 @@
 \alias{tolp_wait}
 \title{Copy reads with a delay per read}
 \usage{
-tolp_wait(input, output, sleep_ms = 0, threads = default_threads())
+tolp_wait(input, output, sleep_ms = 0, threads = getOption("tolp.threads", 1L))
 }
 \arguments{
 \item{input}{Character vector of input paths.}
@@ -13,13 +13,17 @@ tolp_wait(input, output, sleep_ms = 0, threads = default_threads())
 
 \item{sleep_ms}{Delay per read position, in milliseconds.}
 
-\item{threads}{Number of threads; 1 runs on the calling thread.}
+\item{threads}{Number of threads; 1 runs on the calling thread. The
+default is \code{getOption("tolp.threads", 1)}, so
+\code{options(tolp.threads = 8)} changes it for the session. A number above
+the number of processors is capped at that number. Outputs and results
+are the same for any number.}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
-Behaves as [tolp_convert()] but sleeps `sleep_ms` milliseconds per read
+Behaves as \code{\link[=tolp_convert]{tolp_convert()}} but sleeps \code{sleep_ms} milliseconds per read
 position: a way to watch the engine, test interrupts and compare thread
 counts.
 }
