@@ -4,7 +4,13 @@
 \alias{tolp_run_r}
 \title{Run your own R function over blocks of reads}
 \usage{
-tolp_run_r(input, fun, max_reads = NULL, threads = default_threads())
+tolp_run_r(
+  input,
+  fun,
+  max_reads = NULL,
+  threads = default_threads(),
+  as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")
+)
 }
 \arguments{
 \item{input}{Character vector of input paths.}
@@ -14,6 +20,10 @@ tolp_run_r(input, fun, max_reads = NULL, threads = default_threads())
 \item{max_reads}{Number of leading reads to process; `NULL` for all.}
 
 \item{threads}{Number of threads; 1 runs on the calling thread.}
+
+\item{as}{The class of each input's block handed to `fun`:
+`"data.frame"`, `"ShortReadQ"` (package ShortRead) or
+`"QualityScaledDNAStringSet"` (package Biostrings).}
 }
 \value{
 `NULL`, invisibly.
@@ -41,6 +51,13 @@ run on other threads while `fun` works.
 reads or writes is in use while the run lasts: removing it, writing to
 it, or reading a key that the run writes fails with an R error that `fun`
 can catch. Uncaught, it ends the run, whose outputs are then removed.
+
+With `as = "ShortReadQ"` or `as = "QualityScaledDNAStringSet"`, `reads`
+holds one object of that class per input instead, converted as by
+[tolp_read_fastq()] (so a read with a letter a `DNAStringSet` cannot
+store ends the run with an error), and each element `fun` returns may be
+a `ShortReadQ`, a `QualityScaledDNAStringSet` (names are the headers) or
+a data frame (columns `seq` and `qual`, or `sequence` and `quality`).
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -53,4 +70,13 @@ split_on_n <- function(reads, positions) {
 }
 tolp_run_r(r1, split_on_n)
 length(readLines(with_n)) / 4
+
+if (requireNamespace("ShortRead", quietly = TRUE)) {
+  trimmed <- tempfile(fileext = ".fastq.gz")
+  first_50 <- function(reads, positions) {
+    stats::setNames(list(ShortRead::narrow(reads$read1, end = 50)), trimmed)
+  }
+  tolp_run_r(r1, first_50, as = "ShortReadQ")
+  unique(ShortRead::width(tolp_read_fastq(trimmed, as = "ShortReadQ")))
+}
 }
