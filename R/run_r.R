@@ -22,8 +22,18 @@
 #' it, or reading a key that the run writes fails with an R error that `fun`
 #' can catch. Uncaught, it ends the run, whose outputs are then removed.
 #'
+#' With `as = "ShortReadQ"` or `as = "QualityScaledDNAStringSet"`, `reads`
+#' holds one object of that class per input instead, converted as by
+#' [tolp_read_fastq()] (so a read with a letter a `DNAStringSet` cannot
+#' store ends the run with an error), and each element `fun` returns may be
+#' a `ShortReadQ`, a `QualityScaledDNAStringSet` (names are the headers) or
+#' a data frame (columns `seq` and `qual`, or `sequence` and `quality`).
+#'
 #' @inheritParams tolp_convert
 #' @param fun A function of two arguments, `reads` and `positions`.
+#' @param as The class of each input's block handed to `fun`:
+#'   `"data.frame"`, `"ShortReadQ"` (package ShortRead) or
+#'   `"QualityScaledDNAStringSet"` (package Biostrings).
 #' @param max_reads Number of leading reads to process; `NULL` for all.
 #' @return `NULL`, invisibly.
 #' @export
@@ -38,9 +48,24 @@
 #' }
 #' tolp_run_r(r1, split_on_n)
 #' length(readLines(with_n)) / 4
-tolp_run_r <- function(input, fun, max_reads = NULL, threads = getOption("tolp.threads", 1L)) {
+#'
+#' if (requireNamespace("ShortRead", quietly = TRUE)) {
+#'   trimmed <- tempfile(fileext = ".fastq.gz")
+#'   first_50 <- function(reads, positions) {
+#'     stats::setNames(list(ShortRead::narrow(reads$read1, end = 50)), trimmed)
+#'   }
+#'   tolp_run_r(r1, first_50, as = "ShortReadQ")
+#'   unique(ShortRead::width(tolp_read_fastq(trimmed, as = "ShortReadQ")))
+#' }
+tolp_run_r <- function(input, fun, max_reads = NULL, threads = getOption("tolp.threads", 1L),
+                       as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")) {
   check_paths(input, "input")
   if (!is.function(fun)) stop("`fun` must be a function", call. = FALSE)
+  as <- match.arg(as)
+  if (as != "data.frame") {
+    check_class_package(as)
+    fun <- block_function_over(fun, as)
+  }
   if (is.null(max_reads)) {
     max_reads <- 0
   } else {

@@ -42,7 +42,9 @@
 #'   [tolp_quality_filter()], [tolp_merge_pairs()].
 #' * Summaries and matching: [tolp_summary()], [tolp_align()]; the counts
 #'   that routing functions return are described in [tolp_counts].
-#' * R code over reads: [tolp_run_r()].
+#' * Reads in R: [tolp_read_fastq()], [tolp_write_fastq()] (data frames,
+#'   ShortRead's `ShortReadQ`, Biostrings' `QualityScaledDNAStringSet`), and
+#'   R code over blocks of reads: [tolp_run_r()].
 #' * The in-memory store: [tolp_mem_list()], [tolp_mem_remove()].
 #'
 #' @useDynLib tolp, .registration = TRUE

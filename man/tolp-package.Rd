@@ -55,7 +55,9 @@ changed with \code{\link[=tolp_options]{tolp_options()}}: \code{blocksize} (read
 \code{\link[=tolp_quality_filter]{tolp_quality_filter()}}, \code{\link[=tolp_merge_pairs]{tolp_merge_pairs()}}.
 \item Summaries and matching: \code{\link[=tolp_summary]{tolp_summary()}}, \code{\link[=tolp_align]{tolp_align()}}; the counts
 that routing functions return are described in \link{tolp_counts}.
-\item R code over reads: \code{\link[=tolp_run_r]{tolp_run_r()}}.
+\item Reads in R: \code{\link[=tolp_read_fastq]{tolp_read_fastq()}}, \code{\link[=tolp_write_fastq]{tolp_write_fastq()}} (data frames,
+ShortRead's \code{ShortReadQ}, Biostrings' \code{QualityScaledDNAStringSet}), and
+R code over blocks of reads: \code{\link[=tolp_run_r]{tolp_run_r()}}.
 \item The in-memory store: \code{\link[=tolp_mem_list]{tolp_mem_list()}}, \code{\link[=tolp_mem_remove]{tolp_mem_remove()}}.
 }
 }

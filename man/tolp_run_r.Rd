@@ -8,7 +8,8 @@ tolp_run_r(
   input,
   fun,
   max_reads = NULL,
-  threads = getOption("tolp.threads", 1L)
+  threads = getOption("tolp.threads", 1L),
+  as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")
 )
 }
 \arguments{
@@ -23,6 +24,10 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{as}{The class of each input's block handed to \code{fun}:
+\code{"data.frame"}, \code{"ShortReadQ"} (package ShortRead) or
+\code{"QualityScaledDNAStringSet"} (package Biostrings).}
 }
 \value{
 \code{NULL}, invisibly.
@@ -50,6 +55,13 @@ run on other threads while \code{fun} works.
 reads or writes is in use while the run lasts: removing it, writing to
 it, or reading a key that the run writes fails with an R error that \code{fun}
 can catch. Uncaught, it ends the run, whose outputs are then removed.
+
+With \code{as = "ShortReadQ"} or \code{as = "QualityScaledDNAStringSet"}, \code{reads}
+holds one object of that class per input instead, converted as by
+\code{\link[=tolp_read_fastq]{tolp_read_fastq()}} (so a read with a letter a \code{DNAStringSet} cannot
+store ends the run with an error), and each element \code{fun} returns may be
+a \code{ShortReadQ}, a \code{QualityScaledDNAStringSet} (names are the headers) or
+a data frame (columns \code{seq} and \code{qual}, or \code{sequence} and \code{quality}).
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -62,4 +74,13 @@ split_on_n <- function(reads, positions) {
 }
 tolp_run_r(r1, split_on_n)
 length(readLines(with_n)) / 4
+
+if (requireNamespace("ShortRead", quietly = TRUE)) {
+  trimmed <- tempfile(fileext = ".fastq.gz")
+  first_50 <- function(reads, positions) {
+    stats::setNames(list(ShortRead::narrow(reads$read1, end = 50)), trimmed)
+  }
+  tolp_run_r(r1, first_50, as = "ShortReadQ")
+  unique(ShortRead::width(tolp_read_fastq(trimmed, as = "ShortReadQ")))
+}
 }

@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-processx r-cran-roxygen2
-  r-cran-knitr r-cran-rmarkdown r-cran-jsonlite multiqc
+  r-cran-knitr r-cran-rmarkdown r-cran-jsonlite multiqc r-bioc-shortread r-bioc-biostrings
   libtbb-dev libzstd-dev zlib1g-dev libedlib-dev libdeflate-dev libisal-dev
   tabix samtools zstd
   cmake g++ make libgtest-dev pkg-config rsync
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(seqkit pigz isal xz-utils time cutadapt fastp flash fastqc ea-utils axe-demultiplexer
-             bbmap r-bioc-shortread r-bioc-biostrings)
+             bbmap)
 fi
 
 missing=()

@@ -1,0 +1,125 @@
+#' Read FASTQ reads into R
+#'
+#' Reads one path of any format tolp reads (`.fastq`, `.fastq.gz`,
+#' `.fastq.zst`, `.tolp`, a `.mem` key) through the engine and returns its
+#' reads in file order.
+#'
+#' With `as = "data.frame"` every byte of the file comes back as it is. The
+#' Bioconductor classes store sequences as a `DNAStringSet`, which holds the
+#' IUPAC letters and `-`, `+`, `.`: lower-case letters become upper case,
+#' and a read with any other letter is an error that names it (read such
+#' files as a data frame). Qualities are kept as their characters, read as
+#' Phred+33 by `PhredQuality` and `FastqQuality`.
+#'
+#' @inheritParams tolp_convert
+#' @param input One input path.
+#' @param n Number of leading reads to read; `NULL` for all.
+#' @param as What to return: `"data.frame"`, with character columns `name`
+#'   (the whole header line after `@`), `sequence` and `quality`;
+#'   `"ShortReadQ"` (package ShortRead), with the header as `id`; or
+#'   `"QualityScaledDNAStringSet"` (package Biostrings), with the header as
+#'   names.
+#' @return The reads, as the class `as` names.
+#' @seealso [tolp_write_fastq()] for the way back, [tolp_run_r()] to work on
+#'   files too large to hold in memory, block by block.
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' reads <- tolp_read_fastq(r1, n = 100)
+#' str(reads)
+#' if (requireNamespace("ShortRead", quietly = TRUE)) {
+#'   tolp_read_fastq(r1, n = 100, as = "ShortReadQ")
+#' }
+tolp_read_fastq <- function(input, n = NULL,
+                            as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet"),
+                            threads = getOption("tolp.threads", 1L)) {
+  check_one_path(input, "input")
+  if (!is.null(n)) check_number(n, "n", min = 1, integer = TRUE)
+  as <- match.arg(as)
+  check_class_package(as)
+  blocks <- list()
+  tolp_run_r(input, function(reads, positions) {
+    blocks[[length(blocks) + 1L]] <<- reads$read1
+    NULL
+  }, max_reads = n, threads = threads)
+  column <- function(name) as.character(unlist(lapply(blocks, `[[`, name), use.names = FALSE))
+  reads_as(column("name"), column("seq"), column("qual"), as)
+}
+
+#' Write reads from R to a file of any format
+#'
+#' Writes `x` to `output`, whose format follows its ending as for
+#' [tolp_convert()]. The reads go to a temporary plain FASTQ file first and
+#' tolp's writers then copy it to `output`, so every format, the temporary
+#' name until success and a `.mem` key (appended to when it exists) behave
+#' as for any other operation.
+#'
+#' A name, sequence or quality may not be missing or contain a newline or a
+#' carriage return, and each quality is as long as its sequence; the reads
+#' are checked before anything is written.
+#'
+#' @inheritParams tolp_convert
+#' @param x The reads: a data frame with character columns `name` (the
+#'   header after `@`), `sequence` and `quality` (`seq` and `qual`, as
+#'   [tolp_run_r()] hands them out, are accepted too); a `ShortReadQ`, whose
+#'   `id` is the header; or a `QualityScaledDNAStringSet`, whose names are
+#'   the headers. Qualities are written as their characters, unchanged.
+#' @param output One output path.
+#' @return `output`, invisibly.
+#' @seealso [tolp_read_fastq()]
+#' @export
+#' @examples
+#' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
+#' reads <- tolp_read_fastq(r1, n = 100)
+#' reads$name <- paste(reads$name, "checked")
+#' out <- tolp_write_fastq(reads, tempfile(fileext = ".fastq.zst"))
+#' head(tolp_read_fastq(out)$name, 3)
+tolp_write_fastq <- function(x, output, threads = getOption("tolp.threads", 1L)) {
+  check_one_path(output, "output")
+  columns <- reads_columns(x, "`x`")
+  if (is.null(columns)) {
+    stop(paste("`x` must be a data frame with columns name, sequence and quality,",
+               "a ShortReadQ or a QualityScaledDNAStringSet"), call. = FALSE)
+  }
+  check_writable_reads(columns)
+  plain <- tempfile("tolp-write-", fileext = ".fastq")
+  on.exit(unlink(plain), add = TRUE)
+  con <- file(plain, "wb")
+  tryCatch({
+    if (length(columns$name) > 0L) {
+      writeLines(paste0("@", columns$name, "\n", columns$sequence, "\n+\n", columns$quality),
+                 con, useBytes = TRUE)
+    }
+  }, finally = close(con))
+  tolp_convert(plain, output, threads = threads)
+  invisible(output)
+}
+
+check_one_path <- function(x, arg) {
+  check_paths(x, arg)
+  if (length(x) != 1L) stop(sprintf("`%s` must be one path", arg), call. = FALSE)
+}
+
+# The checks the engine makes on reads an R function returns, made here
+# because these reads reach the engine as FASTQ text, where a line break
+# would shift every later line.
+check_writable_reads <- function(columns) {
+  for (column in names(columns)) {
+    values <- columns[[column]]
+    if (anyNA(values)) {
+      stop(sprintf("`x` column '%s' is missing in row %d", column, which(is.na(values))[1]),
+           call. = FALSE)
+    }
+    row <- grep("[\r\n]", values, useBytes = TRUE)[1]
+    if (!is.na(row)) {
+      first <- regmatches(values[row], regexpr("[\r\n]", values[row], useBytes = TRUE))
+      stop(sprintf("`x` column '%s' contains %s in row %d", column,
+                   if (first == "\n") "a newline" else "a carriage return", row), call. = FALSE)
+    }
+  }
+  row <- which(nchar(columns$sequence, "bytes") != nchar(columns$quality, "bytes"))[1]
+  if (!is.na(row)) {
+    stop(sprintf("`x` row %d has sequence and quality strings with different lengths", row),
+         call. = FALSE)
+  }
+}
