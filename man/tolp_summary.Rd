@@ -11,7 +11,8 @@ tolp_summary(
   min_overlap = 10,
   max_mismatch_rate = 0.1,
   max_reads = NULL,
-  threads = default_threads()
+  threads = default_threads(),
+  detail = FALSE
 )
 
 \method{print}{tolp_summary}(x, ...)
@@ -30,6 +31,10 @@ tolp_summary(
 
 \item{threads}{Number of threads; 1 runs on the calling thread.}
 
+\item{detail}{`TRUE` to add, per end, the quality quantiles and N share
+per position of [tolp_summary_detail()] (a second pass over the input),
+which [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.}
+
 \item{x}{A `"tolp_summary"` result.}
 
 \item{...}{Ignored.}
@@ -42,7 +47,9 @@ A list of class `"tolp_summary"` holding data frames named
   `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
   `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
   when two inputs are given; and `insert_size` (`insert_size`, `count`)
-  when some pair overlapped. It has [print()][print.tolp_summary] and
+  when some pair overlapped. With `detail = TRUE` it also holds
+  `per_base_quality_quantiles_R1` (and `_R2`): `position`, `q10`, `q25`,
+  `q50`, `q75`, `q90`, `n_fraction`. It has [print()][print.tolp_summary] and
   [plot()][plot.tolp_summary] methods.
 }
 \description{
