@@ -17,6 +17,9 @@
 #' @param max_reads `NULL` for all reads, or the number of leading reads
 #'   (pairs) to summarise.
 #' @inheritParams tolp_shared_params
+#' @param detail `TRUE` to add, per end, the quality quantiles and N share
+#'   per position of [tolp_summary_detail()] (a second pass over the input),
+#'   which [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.
 #' @return A list of class `"tolp_summary"` holding data frames named
 #'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
 #'   `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
@@ -24,7 +27,9 @@
 #'   `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
 #'   `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
 #'   when two inputs are given; and `insert_size` (`insert_size`, `count`)
-#'   when some pair overlapped. It has [print()][print.tolp_summary],
+#'   when some pair overlapped. With `detail = TRUE` it also holds
+#'   `per_base_quality_quantiles_R1` (and `_R2`): `position`, `q10`, `q25`,
+#'   `q50`, `q75`, `q90`, `n_fraction`. It has [print()][print.tolp_summary],
 #'   [format()][format.tolp_summary], [summary()][summary.tolp_summary],
 #'   [as.data.frame()][as.data.frame.tolp_summary] and
 #'   [plot()][plot.tolp_summary] methods.
@@ -38,7 +43,8 @@
 #' head(qc$insert_size)
 #' tolp_summary(r1, max_reads = 100)$basic_stats_R1
 tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
-                         max_reads = NULL, threads = getOption("tolp.threads", 1L)) {
+                         max_reads = NULL, threads = getOption("tolp.threads", 1L),
+                         detail = FALSE) {
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_flag(phred33, "phred33")
@@ -49,8 +55,15 @@ tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_r
   } else {
     check_number(max_reads, "max_reads", min = 1, integer = TRUE)
   }
+  check_flag(detail, "detail")
   result <- .Call(`_tolp_rcpp_tolp_summary`, input, phred33, as.integer(min_overlap),
                   as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads))
+  if (detail) {
+    tables <- .Call(`_tolp_rcpp_tolp_summary_detail`, input, phred33, as.double(max_reads),
+                    check_threads(threads))
+    names(tables) <- paste0("per_base_quality_quantiles_", names(tables))
+    result <- c(result, tables)
+  }
   structure(result, class = "tolp_summary")
 }
 

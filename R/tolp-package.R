@@ -40,7 +40,10 @@
 #'   [tolp_count_barcodes()].
 #' * Trimming and filtering: [tolp_preprocess()], [tolp_trim_adapters()],
 #'   [tolp_quality_filter()], [tolp_merge_pairs()].
-#' * Summaries and matching: [tolp_summary()], [tolp_align()]; the counts
+#' * Quality control: [tolp_summary()] (with [tolp_summary_detail()] for
+#'   quality quantiles), figures by `ggplot2::autoplot()`, and a shareable
+#'   HTML page by [tolp_report()].
+#' * Matching: [tolp_align()]; the counts
 #'   that routing functions return are described in [tolp_counts].
 #' * Reads in R: [tolp_read_fastq()], [tolp_write_fastq()] (data frames,
 #'   ShortRead's `ShortReadQ`, Biostrings' `QualityScaledDNAStringSet`), and

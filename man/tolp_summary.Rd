@@ -10,7 +10,8 @@ tolp_summary(
   min_overlap = 10,
   max_mismatch_rate = 0.1,
   max_reads = NULL,
-  threads = getOption("tolp.threads", 1L)
+  threads = getOption("tolp.threads", 1L),
+  detail = FALSE
 )
 }
 \arguments{
@@ -30,6 +31,10 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{detail}{\code{TRUE} to add, per end, the quality quantiles and N share
+per position of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} (a second pass over the input),
+which \link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
 }
 \value{
 A list of class \code{"tolp_summary"} holding data frames named
@@ -39,7 +44,9 @@ A list of class \code{"tolp_summary"} holding data frames named
 \code{count}, \code{fraction}), \code{length_distribution_R1} (\code{length}, \code{count}) and
 \code{avg_read_quality_R1} (\code{avg_quality}, \code{count}); the same five for R2
 when two inputs are given; and \code{insert_size} (\code{insert_size}, \code{count})
-when some pair overlapped. It has \link[=print.tolp_summary]{print()},
+when some pair overlapped. With \code{detail = TRUE} it also holds
+\code{per_base_quality_quantiles_R1} (and \verb{_R2}): \code{position}, \code{q10}, \code{q25},
+\code{q50}, \code{q75}, \code{q90}, \code{n_fraction}. It has \link[=print.tolp_summary]{print()},
 \link[=format.tolp_summary]{format()}, \link[=summary.tolp_summary]{summary()},
 \link[=as.data.frame.tolp_summary]{as.data.frame()} and
 \link[=plot.tolp_summary]{plot()} methods.

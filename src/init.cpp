@@ -46,6 +46,7 @@ const R_CallMethodDef call_entries[] = {
      as_dl_func(&_tolp_rcpp_tolp_quality_filter_counted), 6},
     {"_tolp_rcpp_tolp_demux_counted", as_dl_func(&_tolp_rcpp_tolp_demux_counted), 5},
     {"_tolp_rcpp_tolp_preprocess", as_dl_func(&_tolp_rcpp_tolp_preprocess), 12},
+    {"_tolp_rcpp_tolp_summary_detail", as_dl_func(&_tolp_rcpp_tolp_summary_detail), 4},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-processx r-cran-roxygen2
-  r-cran-knitr r-cran-rmarkdown r-cran-jsonlite multiqc r-bioc-shortread r-bioc-biostrings
+  r-cran-knitr r-cran-rmarkdown r-cran-jsonlite r-cran-ggplot2 r-cran-htmltools
+  r-bioc-shortread r-bioc-biostrings multiqc chromium
   libtbb-dev libzstd-dev zlib1g-dev libedlib-dev libdeflate-dev libisal-dev
   tabix samtools zstd
   cmake g++ make libgtest-dev pkg-config rsync

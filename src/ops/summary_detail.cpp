@@ -1,0 +1,103 @@
+#include "ops/summary_detail.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "core/options.h"
+#include "engine/run.h"
+#include "ops/per_thread.h"
+
+namespace tolp_internal {
+
+void DetailAccum::add_read(const tolp::Read& read, int offset) {
+  const size_t len = read.sequence.size();
+  if (len == 0 || read.quality.size() != len) return;
+  if (score_counts.size() < len) {
+    score_counts.resize(len, {});
+    n_counts.resize(len, 0);
+  }
+  for (size_t j = 0; j < len; ++j) {
+    const int value = static_cast<unsigned char>(read.quality[j]) - offset;
+    ++score_counts[j][std::clamp(value, 0, kMaxDetailScore)];
+    const char base = read.sequence[j];
+    if (base == 'N' || base == 'n') ++n_counts[j];
+  }
+}
+
+void DetailAccum::add(const DetailAccum& other) {
+  if (score_counts.size() < other.score_counts.size()) {
+    score_counts.resize(other.score_counts.size(), {});
+    n_counts.resize(other.n_counts.size(), 0);
+  }
+  for (size_t j = 0; j < other.score_counts.size(); ++j) {
+    for (int s = 0; s <= kMaxDetailScore; ++s) score_counts[j][s] += other.score_counts[j][s];
+    n_counts[j] += other.n_counts[j];
+  }
+}
+
+namespace {
+
+// Lowest score whose cumulative count reaches share p of `depth` reads;
+// counts are compared as integers (count * 100 >= p * depth) so that no
+// rounding moves a quantile.
+int quantile(const std::array<uint64_t, kMaxDetailScore + 1>& counts, uint64_t depth,
+             int percent) {
+  uint64_t cumulative = 0;
+  for (int s = 0; s <= kMaxDetailScore; ++s) {
+    cumulative += counts[s];
+    if (cumulative > 0 && cumulative * 100 >= depth * static_cast<uint64_t>(percent)) return s;
+  }
+  return kMaxDetailScore;
+}
+
+}  // namespace
+
+std::vector<DetailRow> detail_rows(const DetailAccum& accum) {
+  std::vector<DetailRow> rows;
+  rows.reserve(accum.score_counts.size());
+  for (size_t j = 0; j < accum.score_counts.size(); ++j) {
+    const auto& counts = accum.score_counts[j];
+    uint64_t depth = 0;
+    for (uint64_t c : counts) depth += c;
+    if (depth == 0) continue;
+    rows.push_back({static_cast<int>(j + 1), quantile(counts, depth, 10),
+                    quantile(counts, depth, 25), quantile(counts, depth, 50),
+                    quantile(counts, depth, 75), quantile(counts, depth, 90),
+                    static_cast<double>(accum.n_counts[j]) / static_cast<double>(depth)});
+  }
+  return rows;
+}
+
+}  // namespace tolp_internal
+
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
+                                                      bool phred33, unsigned long long max_reads,
+                                                      int threads) {
+  using namespace tolp_internal;
+  if (input.empty() || input.size() > 2)
+    throw std::runtime_error("input must contain 1 or 2 fastq files");
+  const size_t ends = input.size();
+  const int offset = phred33 ? 33 : 64;
+  const bool per_thread = threads > 1;
+  PerThread<DetailAccum> r1_accums(per_thread);
+  PerThread<DetailAccum> r2_accums(per_thread);
+  PerThread<DetailAccum>* accums[] = {&r1_accums, &r2_accums};
+  tolp::Kernel kernel = [&accums, ends, offset](std::vector<tolp::Read> batch,
+                                                unsigned long long) {
+    if (batch.size() != ends)
+      throw std::runtime_error("rcpp_tolp_summary_detail: expected batches of size " +
+                               std::to_string(ends));
+    for (size_t e = 0; e < ends; ++e) accums[e]->local().add_read(batch[e], offset);
+    return std::vector<std::pair<std::string, tolp::Read>>();
+  };
+  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, max_reads));
+
+  SummaryDetail result;
+  for (size_t e = 0; e < ends; ++e) {
+    DetailAccum total;
+    accums[e]->for_each([&total](const DetailAccum& part) { total.add(part); });
+    result.ends.push_back(detail_rows(total));
+  }
+  return result;
+}

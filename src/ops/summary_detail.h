@@ -1,0 +1,49 @@
+// Per-position detail of the quality-control summary: quality quantiles
+// from a histogram of scores at each position, and the share of N bases,
+// for each read end. Read with the same rules as the summary (reads
+// without bases, or whose quality length differs, are left out).
+#ifndef TOLP_OPS_SUMMARY_DETAIL_H
+#define TOLP_OPS_SUMMARY_DETAIL_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_internal {
+
+// Scores above this are counted as this: Phred+33 printable bytes end at 126.
+constexpr int kMaxDetailScore = 93;
+
+struct DetailAccum {
+  std::vector<std::array<uint64_t, kMaxDetailScore + 1>> score_counts;  // per position
+  std::vector<uint64_t> n_counts;                                      // per position
+
+  // score = clamp(byte - offset, 0, kMaxDetailScore).
+  void add_read(const tolp::Read& read, int offset);
+  void add(const DetailAccum& other);
+};
+
+struct DetailRow {
+  int position;  // 1-based
+  int q10, q25, q50, q75, q90;
+  double n_fraction;
+};
+
+// One row per position that some read reaches. A quantile p is the lowest
+// score whose cumulative count reaches p of the reads at the position.
+std::vector<DetailRow> detail_rows(const DetailAccum& accum);
+
+struct SummaryDetail {
+  std::vector<std::vector<DetailRow>> ends;  // R1, then R2 for pairs
+};
+
+}  // namespace tolp_internal
+
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
+                                                      bool phred33, unsigned long long max_reads,
+                                                      int threads);
+
+#endif
