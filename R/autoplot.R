@@ -24,9 +24,8 @@
 #'   passed as `object`.
 #' @param ... Ignored.
 #' @return A ggplot object.
-#' @importFrom ggplot2 autoplot .data
 #' @md
-#' @export
+#' @rawNamespace S3method(ggplot2::autoplot, tolp_summary)
 #' @examples
 #' r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 #' r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
@@ -96,6 +95,7 @@ empty_figure <- function(message) {
 }
 
 quality_figure <- function(x) {
+  .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   means <- end_tables(x, "per_base_quality")
   if (is.null(means)) return(empty_figure("no reads"))
   means <- means[!is.na(means$mean_q), ]
@@ -129,6 +129,7 @@ quality_figure <- function(x) {
 }
 
 content_figure <- function(x) {
+  .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   content <- end_tables(x, "per_base_content")
   if (is.null(content)) return(empty_figure("no reads"))
   content <- content[content$base %in% names(base_colours), ]
@@ -144,6 +145,7 @@ content_figure <- function(x) {
 }
 
 distribution_figure <- function(table, key, xlab) {
+  .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   if (is.null(table)) return(empty_figure("no reads"))
   ggplot2::ggplot(table, ggplot2::aes(x = .data[[key]], y = .data$count, fill = .data$end)) +
     ggplot2::geom_col(position = ggplot2::position_dodge2(preserve = "single", padding = 0),
@@ -156,6 +158,7 @@ distribution_figure <- function(table, key, xlab) {
 }
 
 insert_size_figure <- function(x) {
+  .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   inserts <- x$insert_size
   if (length(summary_ends(x)) < 2L) return(empty_figure("single reads: no insert sizes"))
   if (is.null(inserts) || nrow(inserts) == 0L) return(empty_figure("no overlapping pairs"))
@@ -183,6 +186,7 @@ n_content_table <- function(x) {
 }
 
 n_content_figure <- function(x) {
+  .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   table <- n_content_table(x)
   if (is.null(table)) return(empty_figure("no reads"))
   limits <- data.frame(percent = c(5, 20), limit = c("warn", "fail"))

@@ -26,8 +26,10 @@ show <- function(paths) {
 cat(sprintf("tolp demo on %s and %s (%d threads)\n\n", basename(r1), basename(r2), threads))
 
 cat("== summary: quality control of the raw pair (plot saved as qc.png)\n")
-qc <- tolp_summary(c(r1, r2), threads = threads)
+qc <- tolp_summary(c(r1, r2), threads = threads, detail = TRUE)
 print(qc)
+report <- tolp_report(list(sample = qc), file.path(out, "qc.html"))
+cat("report:", report, "\n")
 grDevices::png(file.path(out, "qc.png"), width = 1200, height = 900, res = 110)
 plot(qc)
 invisible(grDevices::dev.off())
