@@ -22,11 +22,15 @@
 #' different spellings of one file as outputs are refused.
 #'
 #' @section Options:
-#' One R option is read when a function is called:
+#' Two R options are read when a function is called:
 #' * `tolp.threads`: the default of every `threads` argument, the number of
 #'   threads a run uses (1, the default, runs on the calling thread; a
 #'   number above the number of processors is capped at that number). Set
 #'   it with `options(tolp.threads = 4)`.
+#' * `tolp.progress`: long runs show a progress bar (input bytes read
+#'   against the size of the input files, drawn by the cli package once a
+#'   run has taken a couple of seconds) in interactive sessions; `FALSE`
+#'   turns it off, `TRUE` shows it in non-interactive sessions too.
 #'
 #' Four settings of the engine hold for the whole R session and are read or
 #' changed with [tolp_options()]: `blocksize` (reads per block),

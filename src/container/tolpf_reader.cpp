@@ -35,6 +35,8 @@ void TolpfFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
       if (in_.peek() == std::char_traits<char>::eof()) return;
       cache_ = decompress_block(tolp_internal::read_block(in_));
       cache_at_ = 0;
+      const std::streamoff position = in_.tellg();
+      if (position > 0) consumed_.store(static_cast<uint64_t>(position), std::memory_order_relaxed);
     }
     const size_t take = std::min(n - reads.size(), cache_.size() - cache_at_);
     const auto first = cache_.begin() + static_cast<std::ptrdiff_t>(cache_at_);

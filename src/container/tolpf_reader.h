@@ -4,6 +4,8 @@
 #ifndef TOLP_CONTAINER_TOLPF_READER_H
 #define TOLP_CONTAINER_TOLPF_READER_H
 
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,11 +25,13 @@ class TolpfFileReader : public IReader {
   size_t read(char* buffer, size_t length) override;
   bool readLine(std::string& line) override;
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
+  uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
 
  private:
   std::ifstream in_;
   std::vector<tolp::Read> cache_;  // reads of the last decoded block
   size_t cache_at_ = 0;            // next read of the cache to hand out
+  std::atomic<uint64_t> consumed_{0};  // the stream's position after the last block
 };
 
 }  // namespace tolp_internal

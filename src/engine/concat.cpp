@@ -10,6 +10,7 @@
 #include "engine/concat_graphs.h"
 #include "engine/run.h"
 #include "engine/serial_engine.h"
+#include "engine/input_progress.h"
 #include "engine/serial_router.h"
 
 namespace {
@@ -47,6 +48,7 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
                         const tolp::TolpRunConfig& config, MemStore& store) {
   check_concat_arguments(inputs, output);
   std::vector<MultiReader> readers = open_readers(inputs, store);
+  const ProgressScope progress(readers, inputs);
   SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
     for (MultiReader& reader : readers) {

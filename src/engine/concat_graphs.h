@@ -29,6 +29,7 @@
 #include "container/tolpf_writer.h"
 #include "core/read.h"
 #include "io/multi_reader.h"
+#include "engine/input_progress.h"
 #include "io/multi_writer.h"
 
 namespace tolp_internal {
@@ -71,6 +72,7 @@ class FastqConcatGraph {
   const tolp::TolpRunConfig config_;
   const std::string output_;
   std::vector<MultiReader> readers_;
+  ProgressScope progress_;
   MultiWriter writer_;
   tbb::flow::graph graph_;
   tbb::flow::limiter_node<Token> limiter_;
@@ -111,6 +113,7 @@ class TolpConcatGraph {
   const tolp::TolpRunConfig config_;
   const std::string output_;
   std::vector<MultiReader> readers_;
+  ProgressScope progress_;
   std::shared_ptr<TolpfMultiWriter> writer_;
   tbb::flow::graph graph_;
   tbb::flow::limiter_node<Token> limiter_;

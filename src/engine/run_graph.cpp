@@ -42,6 +42,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
     : config_(config),
       caller_(std::this_thread::get_id()),
       readers_(open_readers(inputs, store, true)),
+      progress_(readers_, inputs),
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
       last_block_(initial_last_block(config)),

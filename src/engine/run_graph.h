@@ -47,6 +47,7 @@
 #include "core/read.h"
 #include "engine/blocks.h"
 #include "engine/graph_outputs.h"
+#include "engine/input_progress.h"
 #include "io/multi_reader.h"
 
 namespace tolp_internal {
@@ -119,6 +120,7 @@ class TolpRunGraph {
   const std::thread::id caller_;
   std::atomic<bool> failed_{false};
   std::vector<MultiReader> readers_;
+  ProgressScope progress_;
   std::vector<uint64_t> next_block_;
   std::vector<uint64_t> reads_read_;
   std::atomic<uint64_t> last_block_;

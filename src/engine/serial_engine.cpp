@@ -5,6 +5,7 @@
 
 #include "core/path_format.h"
 #include "core/sequence.h"
+#include "engine/input_progress.h"
 #include "engine/serial_router.h"
 
 namespace tolp_internal {
@@ -63,6 +64,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const std::function<void()>& before_block,
                                         const std::vector<NamedOutput>& named) {
   std::vector<MultiReader> readers = open_readers(inputs, store);
+  const ProgressScope progress(readers, inputs);
   std::vector<uint64_t> counts(inputs.size(), 0);
   SerialOutputRouter router(&config, store, inputs, named);
   try {

@@ -46,6 +46,7 @@ bool ChunkedInput::ensure(size_t n) {
     if (got < 0) throw std::runtime_error(std::strerror(errno));
     if (got == 0) at_end_ = true;
     end_ += static_cast<size_t>(got);
+    bytes_read_.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
   }
   return true;
 }

@@ -7,6 +7,8 @@
 #define TOLP_IO_CHUNKED_INPUT_H
 
 #include <cstddef>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "io/file_descriptor.h"
@@ -34,6 +36,8 @@ class ChunkedInput {
   bool ensure(size_t n);
   // Reads at least one more byte; false at the end of the file.
   bool read_more() { return ensure(size() + 1); }
+  // Bytes read from the file so far; safe to ask from any thread.
+  uint64_t bytes_read() const { return bytes_read_.load(std::memory_order_relaxed); }
 
  private:
   FileDescriptor file_;
@@ -44,6 +48,7 @@ class ChunkedInput {
   size_t begin_ = 0;  // first unread byte
   size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
+  std::atomic<uint64_t> bytes_read_{0};
 };
 
 }  // namespace tolp_internal

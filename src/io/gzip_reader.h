@@ -44,6 +44,7 @@ class GzipReader : public WindowedReader {
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;
 
+  uint64_t bytes_consumed() const override { return input_.bytes_read(); }
 
  private:
   struct ReadAhead;

@@ -23,6 +23,7 @@ class MultiReader {
   MultiReader& operator=(const MultiReader&) = delete;
 
   IReader& reader() { return *reader_; }
+  const IReader& reader() const { return *reader_; }
   IReader* operator->() { return reader_.get(); }
 
  private:

@@ -22,6 +22,7 @@ bool PlainReader::refill() {
   }
   window_.position = 0;
   window_.filled = static_cast<size_t>(got);
+  consumed_.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
   if (got == 0) at_end_ = true;
   return got > 0;
 }

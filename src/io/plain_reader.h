@@ -2,6 +2,8 @@
 #ifndef TOLP_IO_PLAIN_READER_H
 #define TOLP_IO_PLAIN_READER_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,9 @@ class PlainReader : public WindowedReader {
   explicit PlainReader(const std::string& path, bool parallel_parse = false);
 
 
+ public:
+  uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
+
  private:
   // Refills the buffer; false at the end of the file. A read error of the
   // file throws instead of passing for the end, so lost reads never look
@@ -29,6 +34,7 @@ class PlainReader : public WindowedReader {
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
   bool at_end_ = false;
+  std::atomic<uint64_t> consumed_{0};
 };
 
 }  // namespace tolp_internal

@@ -5,6 +5,7 @@
 #define TOLP_IO_READER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ class IReader {
   // exhausted. A faulty record throws a message that names the input and
   // the line (fastq_faults.h); the reads before it stay in `reads`.
   virtual void read_block(std::vector<tolp::Read>& reads, size_t n);
+  // Bytes taken from the input file so far (compressed bytes for a
+  // compressed file), for progress reports; any thread may ask while the
+  // reader works. 0 where there is no file.
+  virtual uint64_t bytes_consumed() const { return 0; }
 
  protected:
   IReader() = default;

@@ -43,6 +43,7 @@ bool ZstdReader::refill() {
       }
       input_position_ = 0;
       input_size_ = got;
+      consumed_.fetch_add(got, std::memory_order_relaxed);
     }
     return true;
   } catch (const std::runtime_error& e) {

@@ -4,6 +4,8 @@
 #ifndef TOLP_IO_ZSTD_READER_H
 #define TOLP_IO_ZSTD_READER_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@ class ZstdReader : public WindowedReader {
   // `parallel_parse`: blocks of reads are built on oneTBB's threads.
   ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse = false);
 
+
+ public:
+  uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
 
  private:
   // Decodes the next stretch into the output buffer; false at a clean end
@@ -41,6 +46,7 @@ class ZstdReader : public WindowedReader {
   // must not depend on that.)
   bool output_was_full_ = false;
   std::string failure_;
+  std::atomic<uint64_t> consumed_{0};
 };
 
 }  // namespace tolp_internal

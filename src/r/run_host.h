@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/read.h"
+#include "r/progress_bar.h"
 
 namespace tolp_internal {
 
@@ -18,6 +20,8 @@ struct InterruptState {
   bool interrupted = false;
   std::exception_ptr error;
   std::thread::id caller_thread;
+  // Drawn at each poll; closed with the state, however the run ends.
+  std::unique_ptr<ProgressBar> progress;
 };
 
 // The interrupt callback installed in a run's configuration.

@@ -29,7 +29,10 @@ bool check_interrupt(void* data) {
   auto* state = static_cast<InterruptState*>(data);
   if (state == nullptr) return false;
   if (std::this_thread::get_id() != state->caller_thread) return false;
-  if (R_ToplevelExec(poll_user_interrupt, nullptr)) return false;
+  if (R_ToplevelExec(poll_user_interrupt, nullptr)) {
+    if (state->progress) state->progress->tick();
+    return false;
+  }
   state->interrupted = true;
   state->error = std::make_exception_ptr(Rcpp::internal::InterruptedException());
   return true;
@@ -37,6 +40,7 @@ bool check_interrupt(void* data) {
 
 void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state) {
   state.caller_thread = std::this_thread::get_id();
+  state.progress = std::make_unique<ProgressBar>();
   config.interrupt_check = check_interrupt;
   config.interrupt_data = &state;
 }

@@ -1,0 +1,43 @@
+// How far a run has come through its input files, for the host's progress
+// report. A run publishes its readers for its lifetime on the thread that
+// started it, the thread that also polls for interrupts; the poll reads
+// the readers' byte counts, which they keep safe to read from any thread.
+#ifndef TOLP_ENGINE_INPUT_PROGRESS_H
+#define TOLP_ENGINE_INPUT_PROGRESS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/multi_reader.h"
+
+namespace tolp_internal {
+
+struct InputProgress {
+  uint64_t consumed = 0;  // bytes the readers have taken from their files
+  uint64_t total = 0;     // sizes of the input files that are regular files
+};
+
+// Publishes `readers` (opened from `inputs`) as this thread's current run
+// while it lives; a run started inside it (from an R function, say) takes
+// over and gives back on its end.
+class ProgressScope {
+ public:
+  ProgressScope(const std::vector<MultiReader>& readers, const std::vector<std::string>& inputs);
+  ~ProgressScope();
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  friend InputProgress current_input_progress();
+  const std::vector<MultiReader>& readers_;
+  uint64_t total_ = 0;
+  ProgressScope* previous_;
+};
+
+// The progress of the innermost run of this thread; zero when none runs.
+InputProgress current_input_progress();
+
+}  // namespace tolp_internal
+
+#endif
