@@ -23,8 +23,9 @@
 #'
 #' Several samples, for example `list(before = qc1, after = qc2)`, get a
 #' table of their basic statistics side by side and one of their flags, then
-#' a section each. A [tolp_preprocess()] result has counts but no tables per
-#' position: its section shows its counts.
+#' a section each. A [tolp_preprocess()] result shows its counts, followed
+#' by summaries of its inputs and of its outputs ("before" and "after") as
+#' long as those files are still there.
 #'
 #' @param x A [tolp_summary()] result, a [tolp_preprocess()] result, or a
 #'   named list of them (one per sample; unnamed ones are numbered).
@@ -71,9 +72,10 @@ tolp_report <- function(x, file = "qc.html", title = NULL) {
 
 is_report_result <- function(x) inherits(x, c("tolp_summary", "tolp_preprocess"))
 
-# The samples of `x` as a named list of summaries and preprocessing results.
+# The samples of `x` as a named list of summaries and preprocessing results;
+# a preprocessing result brings summaries of its inputs and outputs.
 report_samples <- function(x, title) {
-  if (is_report_result(x)) return(stats::setNames(list(x), title))
+  if (is_report_result(x)) return(with_before_and_after(stats::setNames(list(x), title)))
   if (!is.list(x) || length(x) == 0L || !all(vapply(x, is_report_result, TRUE))) {
     stop("`x` must be a tolp_summary, a tolp_preprocess result or a list of them",
          call. = FALSE)
@@ -82,7 +84,26 @@ report_samples <- function(x, title) {
   if (is.null(labels)) labels <- rep("", length(x))
   missing <- is.na(labels) | !nzchar(labels)
   labels[missing] <- paste("sample", which(missing))
-  stats::setNames(x, make.unique(labels, sep = " "))
+  with_before_and_after(stats::setNames(x, make.unique(labels, sep = " ")))
+}
+
+# Each preprocessing result whose inputs and outputs are still there is
+# followed by summaries of both ("<name> before", "<name> after"), so the
+# page shows what the cleaning changed.
+with_before_and_after <- function(samples) {
+  readable <- function(paths) {
+    all(file.exists(paths) | paths %in% tolp_mem_list()$mem_key)
+  }
+  expanded <- Map(function(name, x) {
+    if (!inherits(x, "tolp_preprocess") || !readable(x$input) || !readable(x$output)) {
+      return(stats::setNames(list(x), name))
+    }
+    threads <- getOption("tolp.threads", 1L)
+    stats::setNames(list(x, tolp_summary(x$input, detail = TRUE, threads = threads),
+                         tolp_summary(x$output, detail = TRUE, threads = threads)),
+                    c(name, paste(name, c("before", "after"))))
+  }, names(samples), samples)
+  do.call(c, unname(expanded))
 }
 
 report_css <- "
@@ -209,15 +230,14 @@ preprocess_section <- function(name, x) {
   figures <- summary(x)
   counts <- data.frame(figure = names(figures),
                        value = vapply(figures, function(v) {
-                         if (is.logical(v)) as.character(v) else format_number(v, 2)
+                         if (is.logical(v)) return(as.character(v))
+                         if (!is.na(v) && v == round(v)) return(format_count(v))
+                         format_number(v, 2)
                        }, ""), stringsAsFactors = FALSE)
   mates <- x$mates
   mates[-1] <- lapply(mates[-1], format_count)
   htmltools::tags$section(
     htmltools::tags$h2(name),
-    htmltools::tags$p(class = "note",
-                      "A preprocessing result holds counts only; summarise its outputs with ",
-                      htmltools::tags$code("tolp_summary()"), " for figures."),
     htmltools::tags$h3("Counts"), html_table(counts),
     htmltools::tags$h3("Reads and bases per mate"), html_table(mates))
 }

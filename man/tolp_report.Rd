@@ -42,8 +42,9 @@ use the mean. The limits (close to FastQC's) are:\tabular{lll}{
 
 Several samples, for example \code{list(before = qc1, after = qc2)}, get a
 table of their basic statistics side by side and one of their flags, then
-a section each. A \code{\link[=tolp_preprocess]{tolp_preprocess()}} result has counts but no tables per
-position: its section shows its counts.
+a section each. A \code{\link[=tolp_preprocess]{tolp_preprocess()}} result shows its counts, followed
+by summaries of its inputs and of its outputs ("before" and "after") as
+long as those files are still there.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

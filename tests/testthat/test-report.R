@@ -200,6 +200,14 @@ test_that("an empty input and a preprocessing result give readable reports", {
   expect_match(text, "<h2>trimmed</h2>", fixed = TRUE)
   expect_match(text, "records_in", fixed = TRUE)
   expect_match(text, "Preprocessing results are shown in their own sections", fixed = TRUE)
+  # Its inputs and outputs are summarised before and after, with figures.
+  for (section in c("trimmed before", "trimmed after"))
+    expect_match(text, paste0("<h2>", section, "</h2>"), fixed = TRUE)
+  expect_gte(lengths(regmatches(text, gregexpr("<img ", text))), 10)
+  # Once its files are gone, only the counts are left.
+  unlink(file.path(dir, "out.fastq"))
+  text <- report_text(tolp_report(run, file.path(dir, "gone.html")))
+  expect_false(grepl("after</h2>", text, fixed = TRUE))
 })
 
 test_that("tolp_report refuses what it cannot show", {
