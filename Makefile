@@ -70,3 +70,14 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD)/install.log src/*/*.o src/*.o src/*.so
+
+# The command-line program build/bin/tolp: the R-free engine without R.
+PREFIX ?= /usr/local
+.PHONY: cli install-cli
+cli: deps
+	cmake -S cli -B $(BUILD)/cli -DCMAKE_BUILD_TYPE=Release -DTOLP_BIN_DIR=$(BUILD)/bin > /dev/null
+	cmake --build $(BUILD)/cli -j$(JOBS)
+
+install-cli: cli
+	install -d $(DESTDIR)$(PREFIX)/bin
+	install -m 755 $(BUILD)/bin/tolp $(DESTDIR)$(PREFIX)/bin/tolp
