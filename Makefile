@@ -27,8 +27,11 @@ install: deps $(RLIB)
 	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) $(BUILD)/pkg/tolp > $(BUILD)/install.log 2>&1 \
 	  || { cat $(BUILD)/install.log; exit 1; }
 
-demo: install
+demo: install cli
 	$(RSCRIPT) tools/demo.R
+	@echo "== the same filter from the command line (build/bin/tolp)"
+	$(BUILD)/bin/tolp filter inst/extdata/sample_R1.fastq.gz inst/extdata/sample_R2.fastq.gz \
+	  -o $(BUILD)/demo/cli_filtered_R1.fastq.gz $(BUILD)/demo/cli_filtered_R2.fastq.gz
 
 test: install
 	@bash tools/run-tests.sh
