@@ -27,8 +27,11 @@ install: deps $(RLIB)
 	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) $(BUILD)/pkg/tolp > $(BUILD)/install.log 2>&1 \
 	  || { cat $(BUILD)/install.log; exit 1; }
 
-demo: install
+demo: install cli
 	$(RSCRIPT) tools/demo.R
+	@echo "== the same filter from the command line (build/bin/tolp)"
+	$(BUILD)/bin/tolp filter inst/extdata/sample_R1.fastq.gz inst/extdata/sample_R2.fastq.gz \
+	  -o $(BUILD)/demo/cli_filtered_R1.fastq.gz $(BUILD)/demo/cli_filtered_R2.fastq.gz
 
 test: install
 	@bash tools/run-tests.sh
@@ -70,3 +73,14 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD)/install.log src/*/*.o src/*.o src/*.so
+
+# The command-line program build/bin/tolp: the R-free engine without R.
+PREFIX ?= /usr/local
+.PHONY: cli install-cli
+cli: deps
+	cmake -S cli -B $(BUILD)/cli -DCMAKE_BUILD_TYPE=Release -DTOLP_BIN_DIR=$(BUILD)/bin > /dev/null
+	cmake --build $(BUILD)/cli -j$(JOBS)
+
+install-cli: cli
+	install -d $(DESTDIR)$(PREFIX)/bin
+	install -m 755 $(BUILD)/bin/tolp $(DESTDIR)$(PREFIX)/bin/tolp

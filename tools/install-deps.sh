@@ -9,7 +9,7 @@ packages=(
   r-bioc-shortread r-bioc-biostrings multiqc chromium
   libtbb-dev libzstd-dev zlib1g-dev libedlib-dev libdeflate-dev libisal-dev
   tabix samtools zstd
-  cmake g++ make libgtest-dev pkg-config rsync
+  cmake g++ make libgtest-dev libcli11-dev pkg-config rsync
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(seqkit pigz isal xz-utils time cutadapt fastp flash fastqc ea-utils axe-demultiplexer

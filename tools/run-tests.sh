@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the C++ tests (ctest) and the R tests (testthat), then prints one
-# line "N passed, N failed" over both. Exits non-zero when anything failed.
+# Runs the C++ tests (ctest), the R tests (testthat) and the command-line
+# program's tests, then prints one line "N passed, N failed" over all.
+# Exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/cpp"
@@ -27,8 +28,22 @@ Rscript "$root/tests/run-tests.R" "$r_counts"
 read -r r_passed r_failed < "$r_counts" || { r_passed=0; r_failed=1; }
 rm -f "$r_counts"
 
-passed=$((cpp_passed + r_passed))
-failed=$((cpp_failed + r_failed))
-echo "C++: $cpp_passed passed, $cpp_failed failed; R: $r_passed passed, $r_failed failed"
+cli_passed=0; cli_failed=1
+cli_build="$root/build/cli"
+if cmake -S "$root/cli" -B "$cli_build" -DCMAKE_BUILD_TYPE=Release -DTOLP_BIN_DIR="$root/build/bin" \
+     > "$cli_build.log" 2>&1 && cmake --build "$cli_build" -j"$jobs" >> "$cli_build.log" 2>&1; then
+  cli_counts=$(mktemp)
+  bash "$root/tests/cli/run.sh" "$cli_counts"
+  read -r cli_passed cli_failed < "$cli_counts" || { cli_passed=0; cli_failed=1; }
+  rm -f "$cli_counts"
+else
+  cat "$cli_build.log"
+  echo "command-line program build failed"
+fi
+
+passed=$((cpp_passed + r_passed + cli_passed))
+failed=$((cpp_failed + r_failed + cli_failed))
+echo "C++: $cpp_passed passed, $cpp_failed failed; R: $r_passed passed, $r_failed failed;" \
+  "CLI: $cli_passed passed, $cli_failed failed"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,48 @@
+// tolp chunk IN... -o PREFIX... --chunk-size N: the records split into
+// files of N records each, named from the prefix and the suffix.
+#include <memory>
+
+#include "commands.h"
+#include "ops/routing.h"
+#include "paths.h"
+#include "run_options.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct ChunkArguments {
+  std::vector<std::string> input;
+  std::vector<std::string> prefix;
+  double chunk_size = 0;
+  std::string suffix = "fastq";
+  RunOptions run;
+};
+
+}  // namespace
+
+void add_chunk_command(CLI::App& app) {
+  auto args = std::make_shared<ChunkArguments>();
+  CLI::App* command = app.add_subcommand("chunk", "Split records into files of a fixed size");
+  command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
+      ->required();
+  command->add_option("-o,--output-prefix", args->prefix, "One file name prefix per input")
+      ->required();
+  command->add_option("--chunk-size", args->chunk_size, "Records per file")
+      ->required()
+      ->check(CLI::Range(1.0, 1e18));
+  command->add_option("--suffix", args->suffix, "Format of the files")
+      ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp"}))
+      ->capture_default_str();
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    require_one_per_input(args->input, args->prefix, "--output-prefix");
+    refuse_standard_stream(args->prefix, "--output-prefix");
+    const auto input = input_paths(args->input);
+    const auto prefix = output_paths(args->prefix);
+    apply_format_options(args->run);
+    rcpp_tolp_chunk(input, prefix, args->suffix, args->chunk_size, args->run.threads);
+  });
+}
+
+}  // namespace tolp_cli

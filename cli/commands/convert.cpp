@@ -1,0 +1,38 @@
+// tolp convert IN... -o OUT...: each input rewritten in the format of its
+// output's ending.
+#include <memory>
+
+#include "commands.h"
+#include "ops/routing.h"
+#include "paths.h"
+#include "run_options.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct ConvertArguments {
+  std::vector<std::string> input;
+  std::vector<std::string> output;
+  RunOptions run;
+};
+
+}  // namespace
+
+void add_convert_command(CLI::App& app) {
+  auto args = std::make_shared<ConvertArguments>();
+  CLI::App* command = app.add_subcommand("convert", "Rewrite reads in another format");
+  command->add_option("input", args->input, "Input files (\"-\" = standard input)")->required();
+  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+      ->required();
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    require_one_per_input(args->input, args->output, "--output");
+    const auto input = input_paths(args->input);
+    const auto output = output_paths(args->output);
+    apply_format_options(args->run);
+    rcpp_tolp_convert(input, output, args->run.threads);
+  });
+}
+
+}  // namespace tolp_cli

@@ -1,0 +1,60 @@
+// tolp demux IN... -o TEMPLATE... -b BARCODE...: each record to the files
+// of the barcode at the start of its first read; prints records per label.
+#include <memory>
+
+#include "commands.h"
+#include "ops/demux.h"
+#include "paths.h"
+#include "run_options.h"
+#include "tsv.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct DemuxArguments {
+  std::vector<std::string> input;
+  std::vector<std::string> output;
+  std::vector<std::string> barcodes;
+  int max_distance = 0;
+  RunOptions run;
+};
+
+}  // namespace
+
+void add_demux_command(CLI::App& app) {
+  auto args = std::make_shared<DemuxArguments>();
+  CLI::App* command = app.add_subcommand(
+      "demux", "Split reads by the barcode at the start of the first read; prints records per "
+               "label");
+  command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
+      ->required();
+  command->add_option("-o,--output", args->output,
+                      "One file name template per input; {barcode} becomes the label "
+                      "(a barcode, NO_MATCH or MULTI_MATCH)")
+      ->required();
+  command->add_option("-b,--barcode", args->barcodes, "Barcodes (repeat or list several)")
+      ->required();
+  command->add_option("--max-distance", args->max_distance, "Substitutions allowed")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    require_one_per_input(args->input, args->output, "--output");
+    refuse_standard_stream(args->output, "--output");
+    const auto input = input_paths(args->input);
+    const auto output = output_paths(args->output);
+    apply_format_options(args->run);
+    const std::vector<uint64_t> records = tolp_internal::demux(
+        input, output, args->barcodes, args->max_distance, args->run.threads);
+    std::vector<std::string> labels = args->barcodes;
+    labels.push_back("NO_MATCH");
+    labels.push_back("MULTI_MATCH");
+    std::vector<TsvRow> rows;
+    for (size_t i = 0; i < records.size() && i < labels.size(); ++i)
+      rows.push_back({labels[i], std::to_string(records[i])});
+    print_tsv(table_stream(false), {"label", "records"}, rows);
+  });
+}
+
+}  // namespace tolp_cli

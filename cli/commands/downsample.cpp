@@ -1,0 +1,43 @@
+// tolp downsample IN... -o OUT... --amount F: a share of the records,
+// the same ones on every run.
+#include <memory>
+
+#include "commands.h"
+#include "ops/routing.h"
+#include "paths.h"
+#include "run_options.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct DownsampleArguments {
+  std::vector<std::string> input;
+  std::vector<std::string> output;
+  double amount = 0;
+  RunOptions run;
+};
+
+}  // namespace
+
+void add_downsample_command(CLI::App& app) {
+  auto args = std::make_shared<DownsampleArguments>();
+  CLI::App* command = app.add_subcommand("downsample", "Keep a share of the records");
+  command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
+      ->required();
+  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+      ->required();
+  command->add_option("--amount", args->amount, "Share of records to keep, 0 to 1")
+      ->required()
+      ->check(CLI::Range(0.0, 1.0));
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    require_one_per_input(args->input, args->output, "--output");
+    const auto input = input_paths(args->input);
+    const auto output = output_paths(args->output);
+    apply_format_options(args->run);
+    rcpp_tolp_downsample(input, output, args->amount, args->run.threads);
+  });
+}
+
+}  // namespace tolp_cli

@@ -1,0 +1,59 @@
+// tolp filter IN... -o OUT...: keeps the records (one read per input)
+// whose every read has good enough qualities; prints kept and dropped.
+#include <memory>
+
+#include "commands.h"
+#include "ops/quality_filter.h"
+#include "paths.h"
+#include "run_options.h"
+#include "tsv.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct FilterArguments {
+  std::vector<std::string> input;
+  std::vector<std::string> output;
+  double min_mean_quality = 20;
+  int max_low_q_bases = 10;
+  int low_q_threshold = 15;
+  RunOptions run;
+};
+
+}  // namespace
+
+void add_filter_command(CLI::App& app) {
+  auto args = std::make_shared<FilterArguments>();
+  CLI::App* command = app.add_subcommand(
+      "filter", "Keep reads (pairs: both mates) of good quality; prints kept and dropped");
+  command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
+      ->required();
+  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+      ->required();
+  command->add_option("--min-mean-quality", args->min_mean_quality,
+                      "A read whose mean score is below this fails")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  command->add_option("--max-low-q-bases", args->max_low_q_bases,
+                      "A read with more low bases than this fails")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  command->add_option("--low-q-threshold", args->low_q_threshold, "Scores below this are low")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    require_one_per_input(args->input, args->output, "--output");
+    const auto input = input_paths(args->input);
+    const auto output = output_paths(args->output);
+    apply_format_options(args->run);
+    const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
+        input, output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
+        args->run.threads);
+    print_tsv(table_stream(has_standard_output(args->output)), {"label", "records"},
+              {{"kept", std::to_string(counts.kept)}, {"dropped", std::to_string(counts.dropped)}});
+  });
+}
+
+}  // namespace tolp_cli

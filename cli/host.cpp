@@ -1,0 +1,31 @@
+// The program's tolp_run, which the engine expects from its host: SIGINT
+// becomes the engine's interrupt poll and the excess-read notice goes to
+// standard error.
+#include <iostream>
+
+#include "engine/run.h"
+#include "interrupt.h"
+
+void tolp_run_with_outputs(const std::vector<std::string>& inputs,
+                           const std::vector<tolp_internal::NamedOutput>& outputs,
+                           tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  std::vector<uint64_t> excess;
+  {
+    tolp_cli::InterruptScope scope;
+    config.interrupt_check = tolp_cli::interrupt_requested;
+    config.interrupt_data = nullptr;
+    excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, config, outputs);
+    // The engine has removed its outputs already; the caller must not
+    // report the run as done.
+    if (tolp_cli::interrupt_requested(nullptr)) throw tolp_cli::Interrupted();
+  }
+  if (!excess.empty())
+    std::cerr << "tolp: warning: " << tolp_internal::excess_reads_notice("tolp_run", excess, inputs)
+              << std::endl;
+}
+
+void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
+              tolp::TolpRunConfig config) {
+  tolp_run_with_outputs(inputs, {}, std::move(kernel), threads, config);
+}

@@ -1,0 +1,49 @@
+// tolp on the command line: the R package's engine without R. Exit status:
+// 0 on success, 1 when a run fails, 2 for bad arguments, 130 on Ctrl-C.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "interrupt.h"
+#include "stdout_relay.h"
+
+namespace {
+
+// The subcommand callbacks run inside parse, so a failed run ends up here
+// as an exception too.
+int parse_and_run(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  } catch (const tolp_cli::Interrupted&) {
+    std::cerr << "tolp: interrupted; the outputs were removed" << std::endl;
+    return 130;
+  } catch (const std::exception& e) {
+    std::cerr << "tolp: error: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"tolp: convert, filter, demultiplex and preprocess FASTQ reads "
+               "(plain, .gz, .zst or .tolp; \"-\" is standard input or output)"};
+  app.name("tolp");
+  app.require_subcommand(1, 1);
+  tolp_cli::add_convert_command(app);
+  tolp_cli::add_filter_command(app);
+  tolp_cli::add_demux_command(app);
+  tolp_cli::add_preprocess_command(app);
+  tolp_cli::add_concat_command(app);
+  tolp_cli::add_slice_command(app);
+  tolp_cli::add_downsample_command(app);
+  tolp_cli::add_chunk_command(app);
+  const int status = parse_and_run(app, argc, argv);
+  tolp_cli::finish_standard_output();
+  return status;
+}

@@ -1,0 +1,30 @@
+// Paths as given on the command line, made into paths the engine opens:
+// "-" is standard input or output, as plain FASTQ text.
+#ifndef TOLP_CLI_PATHS_H
+#define TOLP_CLI_PATHS_H
+
+#include <string>
+#include <vector>
+
+namespace tolp_cli {
+
+// "-" becomes /dev/stdin (at most once). In-memory .mem keys are refused:
+// they live only inside one R session.
+std::vector<std::string> input_paths(const std::vector<std::string>& given);
+
+// "-" becomes /dev/stdout (at most once); .mem keys are refused.
+std::vector<std::string> output_paths(const std::vector<std::string>& given);
+
+// Outputs that cannot be standard output: file name templates and
+// prefixes, which the engine completes into several names.
+void refuse_standard_stream(const std::vector<std::string>& given, const std::string& what);
+
+bool has_standard_output(const std::vector<std::string>& given);
+
+// Throws an argument error unless there is one `outputs` per input.
+void require_one_per_input(const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& outputs, const std::string& option);
+
+}  // namespace tolp_cli
+
+#endif

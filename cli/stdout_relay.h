@@ -1,0 +1,23 @@
+// Reads written to "-" reach standard output through a pipe when standard
+// output is a regular file: the engine writes a regular file under a
+// temporary name and renames it over the target, which would replace the
+// file the shell opened (and truncate or reorder what `>>` or `2>&1`
+// share). A pipe is written in place, and a thread copies it to fd 1.
+#ifndef TOLP_CLI_STDOUT_RELAY_H
+#define TOLP_CLI_STDOUT_RELAY_H
+
+#include <string>
+
+namespace tolp_cli {
+
+// The path the engine should write for "-": /dev/stdout, or the write end
+// of the relay's pipe (started on first use).
+std::string standard_output_path();
+
+// Closes the pipe and waits until everything reached fd 1. Call after the
+// run; does nothing when no relay was started.
+void finish_standard_output();
+
+}  // namespace tolp_cli
+
+#endif

@@ -1,0 +1,21 @@
+// The tables subcommands print: tab-separated, a header line first. They go
+// to standard output unless the reads do, then to standard error.
+#ifndef TOLP_CLI_TSV_H
+#define TOLP_CLI_TSV_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tolp_cli {
+
+using TsvRow = std::vector<std::string>;
+
+void print_tsv(std::ostream& out, const TsvRow& header, const std::vector<TsvRow>& rows);
+
+// std::cout, or std::cerr when the reads are written to standard output.
+std::ostream& table_stream(bool reads_on_stdout);
+
+}  // namespace tolp_cli
+
+#endif

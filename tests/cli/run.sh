@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Tests of the command-line program build/bin/tolp against the R package
+# installed in .Rlib. Prints "CLI tests: N passed, N failed" and, given a
+# file name, writes "passed failed" into it. Exits non-zero on a failure.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+tolp=${TOLP_BIN:-$root/build/bin/tolp}
+counts_file=${1:-}
+export R_LIBS="$root/.Rlib" R_LIBS_USER="$root/.Rlib"
+samples="$root/inst/extdata"
+R1="$samples/sample_R1.fastq.gz"
+R2="$samples/sample_R2.fastq.gz"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+# check NAME COMMAND...: one test, passed when COMMAND succeeds.
+check() {
+  local name=$1
+  shift
+  if "$@" > "$work/check.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $name"
+    sed 's/^/  /' "$work/check.log"
+  fi
+}
+
+# Both folders hold the same file names with the same bytes.
+same_files() {
+  diff <(cd "$1" && find . -type f | sort) <(cd "$2" && find . -type f | sort) || return 1
+  local file
+  while read -r file; do
+    cmp "$1/$file" "$2/$file" || return 1
+  done < <(cd "$1" && find . -type f)
+}
+
+for script in "$here"/test_*.sh; do
+  # shellcheck source=/dev/null
+  source "$script"
+done
+
+echo "CLI tests: $passed passed, $failed failed"
+if [ -n "$counts_file" ]; then echo "$passed $failed" > "$counts_file"; fi
+[ "$failed" -eq 0 ]

@@ -1,0 +1,59 @@
+# Bad arguments end with a message on standard error and status 2, before
+# any file is written; --help works for every subcommand.
+
+# rejects_arguments MESSAGE ARGUMENT...: status 2, MESSAGE on stderr, and
+# the folder for outputs stays empty.
+rejects_arguments() {
+  local message=$1
+  shift
+  local status=0
+  rm -rf "$work/bad" && mkdir -p "$work/bad"
+  (cd "$work/bad" && "$tolp" "$@" > "$work/bad.out" 2> "$work/bad.err") || status=$?
+  [ "$status" -eq 2 ] || { echo "status $status"; cat "$work/bad.err"; return 1; }
+  grep -qF -- "$message" "$work/bad.err" || { echo "stderr:"; cat "$work/bad.err"; return 1; }
+  [ -z "$(ls -A "$work/bad")" ] || { echo "files left:"; ls -A "$work/bad"; return 1; }
+}
+
+while IFS='|' read -r message arguments; do
+  # shellcheck disable=SC2086
+  check "bad arguments: $arguments" rejects_arguments "$message" ${arguments//\{R1\}/$R1}
+done <<'CASES'
+A subcommand is required|
+The following argument was not expected: --bogus|convert {R1} -o out.fastq --bogus
+--output needs one path per input (2), not 1|convert {R1} {R1} -o out.fastq
+--output is required|filter {R1}
+--threads: Value 0 not in range|convert {R1} -o out.fastq --threads 0
+--blocksize: Value 70000 not in range|convert {R1} -o out.tolp --blocksize 70000
+--gzip-level: Value 10 not in range|convert {R1} -o out.gz --gzip-level 10
+--tolp-level: Value 0 not in range|convert {R1} -o out.tolp --tolp-level 0
+.mem paths exist only inside an R session|convert {R1} -o reads.mem
+.mem paths exist only inside an R session|convert reads.mem -o out.fastq
+"-" (standard input) can be given only once|convert - - -o a.fastq b.fastq
+"-" (standard output) can be given only once|filter {R1} {R1} -o - -
+--output cannot be "-"|demux {R1} -o - -b ACGT
+--barcode is required|demux {R1} -o out_{barcode}.fastq
+--max-distance: Value -1 not in range|demux {R1} -o out_{barcode}.fastq -b ACGT --max-distance -1
+--min-mean-quality: Value -3 not in range|filter {R1} -o out.fastq --min-mean-quality -3
+input: At Most 2 required but received 3|preprocess {R1} {R1} {R1} -o a.fastq b.fastq c.fastq
+adapter|preprocess {R1} -o out.fastq --adapter ACGU
+adapter|preprocess {R1} -o out.fastq --adapter ACGT --adapter ACGT
+unpaired|preprocess {R1} -o out.fastq --unpaired a.fastq b.fastq
+--max-n|preprocess {R1} -o out.fastq --max-n 1.5
+--quality-cutoff: Value 94 not in range|preprocess {R1} -o out.fastq --quality-cutoff 94
+give one of --head and --indices|slice {R1} -o out.fastq
+--head excludes --indices|slice {R1} -o out.fastq --head 2 --indices 3
+--amount: Value 2 not in range|downsample {R1} -o out.fastq --amount 2
+--amount is required|downsample {R1} -o out.fastq
+--suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
+--output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10
+CASES
+
+shows_help() {
+  "$tolp" "$@" --help > "$work/help.out" 2> "$work/help.err" || return 1
+  grep -q "^Usage: .*tolp $1" "$work/help.out" && grep -q -- "--threads" "$work/help.out" &&
+    [ ! -s "$work/help.err" ]
+}
+for command in convert filter demux preprocess concat slice downsample chunk; do
+  check "--help: $command" shows_help "$command"
+done
+check "--help: program" sh -c '"$0" --help | grep -q "^Subcommands:"' "$tolp"
