@@ -15,6 +15,7 @@ void add_concat_command(CLI::App& app);
 void add_slice_command(CLI::App& app);
 void add_downsample_command(CLI::App& app);
 void add_chunk_command(CLI::App& app);
+void add_summary_command(CLI::App& app);
 
 }  // namespace tolp_cli
 

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   tolp_cli::add_slice_command(app);
   tolp_cli::add_downsample_command(app);
   tolp_cli::add_chunk_command(app);
+  tolp_cli::add_summary_command(app);
   const int status = parse_and_run(app, argc, argv);
   tolp_cli::finish_standard_output();
   return status;

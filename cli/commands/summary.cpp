@@ -1,0 +1,109 @@
+// tolp summary IN [IN2]: the quality-control tables of one file or a pair,
+// one figure per line (end, table, key, name, value), the same rows as
+// as.data.frame() of the R summary.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "ops/summary.h"
+#include "paths.h"
+#include "run_options.h"
+#include "tsv.h"
+
+namespace tolp_cli {
+
+namespace {
+
+struct SummaryArguments {
+  std::vector<std::string> input;
+  bool phred64 = false;
+  int min_overlap = 10;
+  double max_mismatch_rate = 0.1;
+  unsigned long long max_reads = 0;
+  RunOptions run;
+};
+
+// Exact enough to give back the double R holds.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+std::string number(const std::optional<double>& value) { return value ? number(*value) : "NA"; }
+
+class Rows {
+ public:
+  void add(const std::string& end, const std::string& table, const std::string& key,
+           const std::string& name, const std::string& value) {
+    rows_.push_back({end, table, key, name, value});
+  }
+  void add_counts(const std::string& end, const std::string& table,
+                  const tolp_internal::CountRows& counts) {
+    for (const auto& row : counts)
+      add(end, table, std::to_string(row.first), "count", std::to_string(row.second));
+  }
+  const std::vector<TsvRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<TsvRow> rows_;
+};
+
+void add_end(Rows& rows, const std::string& end, const tolp_internal::EndTables& tables) {
+  const tolp_internal::BasicStats& stats = tables.basic_stats;
+  const std::pair<const char*, std::string> basic[] = {
+      {"total_sequences", number(stats.total_sequences)}, {"total_bases", number(stats.total_bases)},
+      {"seq_len_min", number(stats.seq_len_min)},         {"seq_len_mean", number(stats.seq_len_mean)},
+      {"seq_len_max", number(stats.seq_len_max)},         {"gc_percent", number(stats.gc_percent)}};
+  for (const auto& entry : basic) rows.add(end, "basic_stats", "NA", entry.first, entry.second);
+  for (const auto& row : tables.per_base_quality) {
+    const std::string position = std::to_string(row.position);
+    rows.add(end, "per_base_quality", position, "mean_q", number(row.mean_q));
+    rows.add(end, "per_base_quality", position, "n", std::to_string(row.n));
+  }
+  for (const auto& row : tables.per_base_content) {
+    const std::string position = std::to_string(row.position);
+    const std::string base(1, row.base);
+    rows.add(end, "per_base_content", position, "count_" + base, std::to_string(row.count));
+    rows.add(end, "per_base_content", position, "fraction_" + base, number(row.fraction));
+  }
+  rows.add_counts(end, "length_distribution", tables.length_distribution);
+  rows.add_counts(end, "avg_read_quality", tables.avg_read_quality);
+}
+
+}  // namespace
+
+void add_summary_command(CLI::App& app) {
+  auto args = std::make_shared<SummaryArguments>();
+  CLI::App* command = app.add_subcommand(
+      "summary", "Quality-control tables of one file or a pair, as TSV on standard output");
+  command->add_option("input", args->input, "One file, or R1 and R2 (\"-\" = standard input)")
+      ->required()
+      ->expected(1, 2);
+  command->add_flag("--phred64", args->phred64, "Qualities are Phred+64 (default Phred+33)");
+  command->add_option("--min-overlap", args->min_overlap, "Shortest mate overlap for an insert size")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  command->add_option("--max-mismatch-rate", args->max_mismatch_rate,
+                      "Largest share of mismatching overlap positions")
+      ->check(CLI::Range(0.0, 1.0))
+      ->capture_default_str();
+  command->add_option("--max-reads", args->max_reads, "Leading reads (pairs) to summarise; 0 = all")
+      ->capture_default_str();
+  add_run_options(*command, args->run);
+  command->callback([args] {
+    const auto input = input_paths(args->input);
+    apply_format_options(args->run);
+    const tolp_internal::SummaryResult result =
+        rcpp_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
+                          args->max_reads, args->run.threads);
+    Rows rows;
+    for (size_t i = 0; i < result.ends.size(); ++i)
+      add_end(rows, i == 0 ? "R1" : "R2", result.ends[i]);
+    if (input.size() == 2) rows.add_counts("NA", "insert_size", result.insert_size);
+    print_tsv(std::cout, {"end", "table", "key", "name", "value"}, rows.rows());
+  });
+}
+
+}  // namespace tolp_cli
