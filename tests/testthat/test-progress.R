@@ -16,13 +16,16 @@ test_that("a forced bar shows the share of the input read and closes with the ru
   old <- tolp_options(blocksize = 100)
   on.exit(do.call(tolp_options, old), add = TRUE)
   for (threads in c(1L, 4L)) {
+    # Long enough (about 3 s at either thread count) for several polls.
+    sleep_ms <- if (threads == 1L) 1 else 4
     quiet <- file.path(dir, paste0("quiet", threads, ".fastq.gz"))
     shown <- file.path(dir, paste0("shown", threads, ".fastq.gz"))
     withr::with_options(list(tolp.progress = FALSE), {
-      expect_silent(tolp_wait(input, quiet, sleep_ms = 1, threads = threads))
+      expect_silent(tolp_wait(input, quiet, sleep_ms = 0, threads = threads))
     })
     text <- withr::with_options(list(tolp.progress = TRUE), {
-      capture.output(tolp_wait(input, shown, sleep_ms = 1, threads = threads), type = "message")
+      capture.output(tolp_wait(input, shown, sleep_ms = sleep_ms, threads = threads),
+                     type = "message")
     })
     expect_true(any(grepl("%", text)), info = threads)
     expect_identical(readBin(shown, "raw", 1e6), readBin(quiet, "raw", 1e6))
