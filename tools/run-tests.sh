@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the C++ tests (ctest), the R tests (testthat) and the command-line
-# program's tests, then prints one line "N passed, N failed" over all.
+# Runs the C++ tests (ctest), the R tests (testthat), the command-line
+# program's tests and the Snakemake workflow's tests, then prints one line
+# "N passed, N failed" over all.
 # Exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,9 +42,17 @@ else
   echo "command-line program build failed"
 fi
 
-passed=$((cpp_passed + r_passed + cli_passed))
-failed=$((cpp_failed + r_failed + cli_failed))
+# Skipped (not failed) where snakemake or multiqc is missing.
+workflow_counts=$(mktemp)
+bash "$root/tests/workflow/run.sh" "$workflow_counts"
+read -r workflow_passed workflow_failed workflow_skipped < "$workflow_counts" ||
+  { workflow_passed=0; workflow_failed=1; workflow_skipped=0; }
+rm -f "$workflow_counts"
+
+passed=$((cpp_passed + r_passed + cli_passed + workflow_passed))
+failed=$((cpp_failed + r_failed + cli_failed + workflow_failed))
 echo "C++: $cpp_passed passed, $cpp_failed failed; R: $r_passed passed, $r_failed failed;" \
-  "CLI: $cli_passed passed, $cli_failed failed"
+  "CLI: $cli_passed passed, $cli_failed failed;" \
+  "workflow: $workflow_passed passed, $workflow_failed failed, $workflow_skipped skipped"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
