@@ -16,18 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
-# check NAME COMMAND...: one test, passed when COMMAND succeeds.
-check() {
-  local name=$1
-  shift
-  if "$@" > "$work/check.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name"
-    sed 's/^/  /' "$work/check.log"
-  fi
-}
+# shellcheck source=../shell/check.sh
+source "$root/tests/shell/check.sh"
 
 # Both folders hold the same file names with the same bytes.
 same_files() {

@@ -36,18 +36,8 @@ for tool in snakemake multiqc; do
   fi
 done
 
-# check NAME COMMAND...: one test, passed when COMMAND succeeds.
-check() {
-  local name=$1
-  shift
-  if "$@" > "$work/check.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name"
-    sed 's/^/  /' "$work/check.log"
-  fi
-}
+# shellcheck source=../shell/check.sh
+source "$root/tests/shell/check.sh"
 
 run="$work/run"
 samples=(tiny small medium)
