@@ -6,7 +6,7 @@
 #include <tbb/global_control.h>
 
 #include "core/sequence.h"
-#include "engine/blocks.h"
+#include "engine/serial_router.h"
 #include "engine/concat_graphs.h"
 #include "engine/run.h"
 #include "engine/serial_engine.h"
@@ -51,13 +51,15 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
   const ProgressScope progress(readers, inputs);
   SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
+    std::vector<tolp::Read> reads;
+    ReadPointers pointers;
     for (MultiReader& reader : readers) {
       for (;;) {
-        auto block = std::make_shared<ProcessedBlock>();
-        std::vector<tolp::Read>& reads = block->outputs[output];
         reader->read_block(reads, config.blocksize);
         if (reads.empty()) break;
-        router.write_processed(block);
+        pointers.clear();
+        for (const tolp::Read& read : reads) pointers.push_back(&read);
+        router.write_reads(output, pointers);
       }
     }
     router.finish();

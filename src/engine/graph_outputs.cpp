@@ -54,12 +54,6 @@ bool keep_serving(std::atomic<bool>& scheduled, HasWork has_work) {
   return has_work() && !scheduled.exchange(true);
 }
 
-std::vector<tolp::Read> reserved(uint64_t blocksize) {
-  std::vector<tolp::Read> reads;
-  reads.reserve(blocksize);
-  return reads;
-}
-
 // Reads are allocated by whichever thread reads a block and freed by
 // whichever encodes it, so glibc's per-thread arenas keep collecting free
 // chunks they never give back: the resident size grows to several times
@@ -72,9 +66,8 @@ void return_freed_memory() {
 
 }  // namespace
 
-std::shared_ptr<EncodeJob> GraphOutput::next_job(std::vector<tolp::Read>&& reads) {
+std::shared_ptr<EncodeJob> GraphOutput::next_job() {
   auto job = std::make_shared<EncodeJob>();
-  job->reads = std::move(reads);
   job->sequence = next_sequence_++;
   job->owner = this;
   return job;
@@ -86,7 +79,8 @@ FastqGraphOutput::FastqGraphOutput(const std::string& path, int level)
 void FastqGraphOutput::encode(EncodeJob& job) {
   std::string bytes = encode_fastq_block(job.reads, writer_.encoding(), true);
   const size_t reads = job.reads.size();
-  std::vector<tolp::Read>().swap(job.reads);
+  ReadPointers().swap(job.reads);
+  job.source.reset();
   parked_.park(job.sequence, std::move(bytes), reads);
 }
 
@@ -106,15 +100,25 @@ void FastqGraphOutput::remove() noexcept { remove_fastq_output(writer_, path());
 BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer,
                                                uint64_t blocksize_, int level)
     : GraphOutput(path),
-      current(reserved(blocksize_)),
       blocksize(blocksize_),
+      current_(std::make_unique<ReadBuffer>()),
       writer_(std::move(writer)),
       level_(level) {}
 
+BlockFormatGraphOutput::~BlockFormatGraphOutput() { delete spare_.exchange(nullptr); }
+
+std::unique_ptr<ReadBuffer> BlockFormatGraphOutput::take_current() {
+  std::unique_ptr<ReadBuffer> full = std::move(current_);
+  current_.reset(spare_.exchange(nullptr));
+  if (!current_) current_ = std::make_unique<ReadBuffer>();
+  return full;
+}
+
 void BlockFormatGraphOutput::encode(EncodeJob& job) {
-  CompressedReadBlock block = compress_reads(job.reads.data(), job.reads.size(), level_);
-  const size_t reads = job.reads.size();
-  std::vector<tolp::Read>().swap(job.reads);
+  CompressedReadBlock block = compress_reads(job.buffer->data(), job.buffer->size(), level_);
+  const size_t reads = job.buffer->size();
+  job.buffer->clear();
+  delete spare_.exchange(job.buffer.release());
   parked_.park(job.sequence, std::move(block), reads);
 }
 
@@ -183,32 +187,35 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
   return ref;
 }
 
-void GraphOutputs::submit(GraphOutput& output, std::vector<tolp::Read>&& reads) {
-  backlog_of(output).reads += reads.size();
-  encode_queue_.push(output.next_job(std::move(reads)));
+void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {
+  backlog_of(output).reads += job->size();
+  encode_queue_.push(std::move(job));
   encode_node_.try_put(continue_msg());
 }
 
-void GraphOutputs::route(ProcessedBlock& block) {
+void GraphOutputs::route(const std::shared_ptr<const RoutedBlock>& block) {
   return_freed_memory();
-  for (auto& entry : block.outputs) {
-    if (entry.second.empty()) continue;
-    GraphOutput& output = output_for(entry.first);
+  block->for_each_output([&](const std::string& path, ReadPointers& reads) {
+    GraphOutput& output = output_for(path);
     if (BlockFormatGraphOutput* container = output.as_block_format()) {
-      for (tolp::Read& read : entry.second) {
-        container->current.push_back(std::move(read));
-        if (container->current.size() >= container->blocksize) {
-          submit(*container, std::move(container->current));
-          container->current = reserved(container->blocksize);
+      for (const tolp::Read* read : reads) {
+        container->current().push_copy(*read);
+        if (container->current().size() >= container->blocksize) {
+          std::shared_ptr<EncodeJob> job = container->next_job();
+          job->buffer = container->take_current();
+          submit(*container, std::move(job));
         }
       }
     } else {
       // FASTQ has no block structure of its own: each routed block's reads
       // for a path are one encoded piece, so a path that gets few reads per
       // block (one of many demultiplexed outputs) holds nothing back.
-      submit(output, std::move(entry.second));
+      std::shared_ptr<EncodeJob> job = output.next_job();
+      job->reads = std::move(reads);
+      job->source = block;
+      submit(output, std::move(job));
     }
-  }
+  });
   // When encoding or writing falls behind, help with it, and once every
   // piece of work is taken wait for one to finish. Holding the route stage
   // holds the tokens, so the readers stop and memory stays bounded.
@@ -259,7 +266,11 @@ void GraphOutputs::write_parked(GraphOutput& output) {
 void GraphOutputs::release_partial_blocks() {
   for (auto& entry : outputs_) {
     BlockFormatGraphOutput* container = entry.second->as_block_format();
-    if (container && !container->current.empty()) submit(*container, std::move(container->current));
+    if (container && !container->current().empty()) {
+      std::shared_ptr<EncodeJob> job = container->next_job();
+      job->buffer = container->take_current();
+      submit(*container, std::move(job));
+    }
   }
 }
 

@@ -29,7 +29,8 @@
 #include "container/mem_store.h"
 #include "container/tolpf_writer.h"
 #include "core/read.h"
-#include "engine/blocks.h"
+#include "engine/read_buffer.h"
+#include "engine/routed_block.h"
 #include "engine/output_files.h"
 #include "io/multi_writer.h"
 
@@ -38,9 +39,14 @@ namespace tolp_internal {
 class GraphOutput;
 class BlockFormatGraphOutput;
 
-// Reads of one output block on their way to the encoders.
+// Reads of one output block on their way to the encoders: for FASTQ, the
+// reads of one routed block, which the job keeps alive; for a container,
+// a buffer of copies.
 struct EncodeJob {
-  std::vector<tolp::Read> reads;
+  ReadPointers reads;
+  std::shared_ptr<const RoutedBlock> source;
+  std::unique_ptr<ReadBuffer> buffer;
+  size_t size() const { return buffer ? buffer->size() : reads.size(); }
   uint64_t sequence = 0;         // position among the owner's blocks
   GraphOutput* owner = nullptr;  // the output it belongs to
 };
@@ -57,7 +63,7 @@ class GraphOutput {
   const std::string& path() const { return path_; }
 
   // Route stage only: the job for the next block of this output.
-  std::shared_ptr<EncodeJob> next_job(std::vector<tolp::Read>&& reads);
+  std::shared_ptr<EncodeJob> next_job();
 
   // Any worker: encodes the job's reads and parks the result.
   virtual void encode(EncodeJob& job) = 0;
@@ -137,6 +143,7 @@ class BlockFormatGraphOutput : public GraphOutput {
  public:
   BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer, uint64_t blocksize,
                          int level);
+  ~BlockFormatGraphOutput() override;
   void encode(EncodeJob& job) override;
   uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
@@ -145,10 +152,17 @@ class BlockFormatGraphOutput : public GraphOutput {
   void remove() noexcept override;
   BlockFormatGraphOutput* as_block_format() override { return this; }
 
-  std::vector<tolp::Read> current;  // block being filled by the route stage
+  // Route stage only: the buffer being filled, and a new one after the
+  // full one went to the encoders.
+  ReadBuffer& current() { return *current_; }
+  std::unique_ptr<ReadBuffer> take_current();
   const uint64_t blocksize;
 
  private:
+  std::unique_ptr<ReadBuffer> current_;
+  // An encoded job's buffer, kept for the next block so that a warm
+  // output allocates no reads.
+  std::atomic<ReadBuffer*> spare_{nullptr};
   TolpfMultiWriter writer_;
   int level_;
   ParkedBlocks<CompressedReadBlock> parked_;
@@ -170,7 +184,7 @@ class GraphOutputs {
   // encoders, one job per FASTQ path and one per full container block,
   // opening writers on first use. When the encoders fall behind it encodes
   // too, and waits when they are all busy, so that memory stays bounded.
-  void route(ProcessedBlock& block);
+  void route(const std::shared_ptr<const RoutedBlock>& block);
 
   // Once the graph is idle after the last block: queues every partly
   // filled container block. Wait for the graph again before close().
@@ -186,7 +200,7 @@ class GraphOutputs {
   using Node = tbb::flow::function_node<tbb::flow::continue_msg, tbb::flow::continue_msg>;
 
   GraphOutput& output_for(const std::string& path);
-  void submit(GraphOutput& output, std::vector<tolp::Read>&& reads);
+  void submit(GraphOutput& output, std::shared_ptr<EncodeJob> job);
   // Encode body: encodes queued jobs until the queue is empty.
   void encode_queue();
   void encode_one(EncodeJob& job);

@@ -15,14 +15,14 @@ int capped_thread_count(int requested) {
   return static_cast<int>(std::min<unsigned>(static_cast<unsigned>(requested), processors));
 }
 
-std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
+std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKernel kernel,
                                  int threads, const tolp::TolpRunConfig& config,
                                  const std::vector<NamedOutput>& outputs) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   threads = capped_thread_count(threads);
   if (threads > 1)
     return parallel_tolp_run(inputs, std::move(kernel), threads, config, mem_store, outputs);
-  return serial_tolp_run(inputs, std::move(kernel), config, mem_store, outputs);
+  return serial_tolp_run(inputs, kernel, config, mem_store, outputs);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/read.h"
+#include "engine/block_kernel.h"
 #include "engine/output_files.h"
 
 // Runs `kernel` over `inputs`; serial for threads <= 1. Defined by the host
@@ -19,9 +20,17 @@ void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int t
 // tolp_run for an operation that names its outputs in its arguments: they
 // are checked against each other before anything is opened, and each
 // exists after a successful run even when no read went to it.
+// The operations' kernels are block kernels.
 void tolp_run_with_outputs(const std::vector<std::string>& inputs,
-              const std::vector<tolp_internal::NamedOutput>& outputs, tolp::Kernel kernel,
-              int threads, tolp::TolpRunConfig config);
+                           const std::vector<tolp_internal::NamedOutput>& outputs,
+                           tolp_internal::BlockKernel kernel, int threads,
+                           tolp::TolpRunConfig config);
+inline void tolp_run_with_outputs(const std::vector<std::string>& inputs,
+                                  const std::vector<tolp_internal::NamedOutput>& outputs,
+                                  tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
+  tolp_run_with_outputs(inputs, outputs, tolp_internal::adapt_kernel(std::move(kernel)), threads,
+                        config);
+}
 
 namespace tolp_internal {
 
@@ -35,9 +44,15 @@ int capped_thread_count(int requested);
 // Chooses the engine by the capped thread count and returns the inputs
 // with excess reads. The configuration's interrupt callback is used as
 // given.
-std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, tolp::Kernel kernel,
+std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKernel kernel,
                                  int threads, const tolp::TolpRunConfig& config,
                                  const std::vector<NamedOutput>& outputs = {});
+inline std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs,
+                                        tolp::Kernel kernel, int threads,
+                                        const tolp::TolpRunConfig& config,
+                                        const std::vector<NamedOutput>& outputs = {}) {
+  return run_engine(inputs, adapt_kernel(std::move(kernel)), threads, config, outputs);
+}
 
 // The notice for inputs with excess reads, one line without its newline:
 // the operation, the 0-based numbers of the `excess` inputs, then their

@@ -27,7 +27,7 @@ uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
 
 }  // namespace
 
-TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel,
+TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
                            tolp::TolpRunConfig config, MemStore& store,
                            const std::vector<NamedOutput>& named)
     : TolpRunGraph(inputs, config, store, &kernel, named) {}
@@ -37,7 +37,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
     : TolpRunGraph(inputs, config, store, nullptr, named) {}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-                           MemStore& store, Kernel* kernel,
+                           MemStore& store, BlockKernel* kernel,
                            const std::vector<NamedOutput>& named)
     : config_(config),
       caller_(std::this_thread::get_id()),
@@ -46,7 +46,8 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
       last_block_(initial_last_block(config)),
-      kernel_(kernel ? std::move(*kernel) : Kernel()),
+      kernel_(kernel ? std::move(*kernel) : BlockKernel()),
+      pool_(BlockPool::create()),
       outputs_(graph_, config_, store, inputs, named),
       limiter_(graph_, kTokens),
       leader_(graph_, 1, [this](Token) { return leader_body(); }),
@@ -70,12 +71,12 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
   tbb::flow::make_edge(leader_, join_);
   if (kernel) {
     const size_t concurrency = config_.serial_kernel ? 1 : tbb::flow::unlimited;
-    process_ = std::make_unique<tbb::flow::function_node<BlockPtrVec, ProcessedPtr>>(
-        graph_, concurrency, [this](BlockPtrVec joined) { return process_node_body(std::move(joined)); });
+    process_ = std::make_unique<tbb::flow::function_node<JoinedBlock, ProcessedPtr>>(
+        graph_, concurrency, [this](const JoinedBlock& joined) { return process_node_body(joined); });
     tbb::flow::make_edge(*process_, order_);
   } else {
-    block_order_ = std::make_unique<tbb::flow::sequencer_node<BlockPtrVec>>(
-        graph_, [](const BlockPtrVec& joined) { return joined.blocks[0]->block_index; });
+    block_order_ = std::make_unique<tbb::flow::sequencer_node<JoinedBlock>>(
+        graph_, [](const JoinedBlock& joined) { return joined.blocks[0]->block_index; });
   }
   tbb::flow::make_edge(order_, route_);
 }
@@ -105,10 +106,13 @@ TolpRunGraph::BlockPtr TolpRunGraph::leader_body() {
 
 TolpRunGraph::BlockPtr TolpRunGraph::reader_node_body(size_t input) {
   const uint64_t last = last_block_.load();
-  auto block = std::make_shared<Block>();
+  std::shared_ptr<Block> block = pool_->acquire();
   block->block_index = next_block_[input];
   block->reader_index = input;
-  if (block->block_index > last) return block;
+  if (block->block_index > last) {
+    block->reads.clear();
+    return block;
+  }
   readers_[input]->read_block(block->reads, config_.blocksize);
   reads_read_[input] += block->reads.size();
   if (block->reads.size() < config_.blocksize) {
@@ -125,11 +129,11 @@ TolpRunGraph::BlockPtr TolpRunGraph::reader_node_body(size_t input) {
 void TolpRunGraph::join_body(const BlockPtr& block) {
   if (!block || block->reads.empty()) return;
   const uint64_t number = block->block_index;
-  BlockPtrVec& entry = pending_joins_[number];
+  JoinedBlock& entry = pending_joins_[number];
   if (entry.blocks.empty()) entry.reset(readers_.size());
   entry.insert(block, block->reader_index);
   if (!entry.complete()) return;
-  BlockPtrVec joined = std::move(entry);
+  JoinedBlock joined = std::move(entry);
   pending_joins_.erase(number);
   if (process_) {
     process_->try_put(joined);
@@ -141,11 +145,11 @@ void TolpRunGraph::join_body(const BlockPtr& block) {
     throw std::runtime_error("Internal error: failed to enqueue R kernel block");
 }
 
-TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(BlockPtrVec joined) {
+TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(const JoinedBlock& joined) {
   const uint64_t number = joined.blocks[0]->block_index;
   if (failed_) {
     // The outputs are about to be removed: let the token through quickly.
-    auto skipped = std::make_shared<ProcessedBlock>();
+    auto skipped = std::make_shared<RoutedBlock>();
     skipped->block_index = number;
     return skipped;
   }
@@ -154,7 +158,7 @@ TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(BlockPtrVec joined) {
 }
 
 void TolpRunGraph::route_body(const ProcessedPtr& block) {
-  if (!failed_) outputs_.route(*block);
+  if (!failed_) outputs_.route(block);
   limiter_.decrementer().try_put(Token());
   limiter_.try_put(Token());
 }
@@ -240,7 +244,7 @@ std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
       if (before_block) before_block();
       if (!failed_ && interrupt_requested()) failed_ = true;
       if (failed_) break;
-      BlockPtrVec joined;
+      JoinedBlock joined;
       if (!block_order_->try_get(joined)) {
         graph_.wait_for_all();
         if (!block_order_->try_get(joined)) break;
@@ -257,7 +261,8 @@ std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
   return excess_readers();
 }
 
-std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
+                                        BlockKernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
                                         MemStore& store, const std::vector<NamedOutput>& named) {
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism,

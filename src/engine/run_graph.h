@@ -12,13 +12,13 @@
 // comes from the order node (a sequencer on block_index).
 //
 // The process stage is the seam between the engines that share this graph:
-//  - In-graph: built with a Kernel, a function node runs the kernel over
+//  - In-graph: built with a BlockKernel, a function node runs the kernel over
 //    each joined block on worker threads (one block at a time when
 //    serial_kernel is set); run() drives the graph to its end.
-//  - On the calling thread: built without a Kernel, joined blocks wait in
+//  - On the calling thread: built without a kernel, joined blocks wait in
 //    block order in a second sequencer. run_on_caller() takes each one on
 //    the thread that called it, hands it to the given stage and puts the
-//    stage's ProcessedBlock into the order node. This serves kernels that
+//    stage's RoutedBlock into the order node. This serves kernels that
 //    may only run on one thread (an R function): reading, routing, encoding
 //    and writing still run on the workers, at most three blocks ahead.
 // Everything else (readers, join, order, route, writers, flush, clean-up,
@@ -45,7 +45,8 @@
 
 #include "container/mem_store.h"
 #include "core/read.h"
-#include "engine/blocks.h"
+#include "engine/block_kernel.h"
+#include "engine/joined_block.h"
 #include "engine/graph_outputs.h"
 #include "engine/input_progress.h"
 #include "io/multi_reader.h"
@@ -56,13 +57,14 @@ class TolpRunGraph {
  public:
   // The on-caller process stage: takes one joined block (all slots filled)
   // and returns its kernel output, on the calling thread.
-  using CallerStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&)>;
+  using CallerStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock&)>;
 
   // In-graph kernel. Opens every input, then the `named` outputs; an open
   // failure throws before anything is written.
   // .mem inputs and outputs live in `store`.
-  TolpRunGraph(const std::vector<std::string>& inputs, Kernel kernel, tolp::TolpRunConfig config,
-               MemStore& store, const std::vector<NamedOutput>& named = {});
+  TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
+               tolp::TolpRunConfig config, MemStore& store,
+               const std::vector<NamedOutput>& named = {});
   // Process stage on the calling thread, for run_on_caller().
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                MemStore& store, const std::vector<NamedOutput>& named = {});
@@ -92,16 +94,16 @@ class TolpRunGraph {
  private:
   using Token = tbb::flow::continue_msg;
   using BlockPtr = std::shared_ptr<Block>;
-  using ProcessedPtr = std::shared_ptr<ProcessedBlock>;
+  using ProcessedPtr = std::shared_ptr<RoutedBlock>;
   using ReaderNode = tbb::flow::function_node<Token, BlockPtr>;
 
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-               MemStore& store, Kernel* kernel, const std::vector<NamedOutput>& named);
+               MemStore& store, BlockKernel* kernel, const std::vector<NamedOutput>& named);
 
   BlockPtr leader_body();
   BlockPtr reader_node_body(size_t input);
   void join_body(const BlockPtr& block);
-  ProcessedPtr process_node_body(BlockPtrVec joined);
+  ProcessedPtr process_node_body(const JoinedBlock& joined);
   void route_body(const ProcessedPtr& block);
 
   // Puts the starting tokens in.
@@ -124,8 +126,9 @@ class TolpRunGraph {
   std::vector<uint64_t> next_block_;
   std::vector<uint64_t> reads_read_;
   std::atomic<uint64_t> last_block_;
-  Kernel kernel_;
-  std::unordered_map<uint64_t, BlockPtrVec> pending_joins_;
+  BlockKernel kernel_;
+  std::shared_ptr<BlockPool> pool_;
+  std::unordered_map<uint64_t, JoinedBlock> pending_joins_;
   GraphOutputs outputs_;
 
   tbb::flow::limiter_node<Token> limiter_;
@@ -133,19 +136,27 @@ class TolpRunGraph {
   std::vector<std::unique_ptr<ReaderNode>> followers_;
   tbb::flow::function_node<BlockPtr, Token> join_;
   // In-graph stage only.
-  std::unique_ptr<tbb::flow::function_node<BlockPtrVec, ProcessedPtr>> process_;
+  std::unique_ptr<tbb::flow::function_node<JoinedBlock, ProcessedPtr>> process_;
   // On-caller stage only: joined blocks waiting for the calling thread.
-  std::unique_ptr<tbb::flow::sequencer_node<BlockPtrVec>> block_order_;
+  std::unique_ptr<tbb::flow::sequencer_node<JoinedBlock>> block_order_;
   tbb::flow::sequencer_node<ProcessedPtr> order_;
   tbb::flow::function_node<ProcessedPtr, Token> route_;
 };
 
 // tolp_run's engine for threads > 1: caps oneTBB at `threads` threads for
 // the run and runs the kernel on the graph.
-std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
+                                        BlockKernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
                                         MemStore& store = mem_store,
                                         const std::vector<NamedOutput>& named = {});
+inline std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
+                                               tolp::Kernel kernel, int threads,
+                                               const tolp::TolpRunConfig& config,
+                                               MemStore& store = mem_store,
+                                               const std::vector<NamedOutput>& named = {}) {
+  return parallel_tolp_run(inputs, adapt_kernel(std::move(kernel)), threads, config, store, named);
+}
 
 }  // namespace tolp_internal
 

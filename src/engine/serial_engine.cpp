@@ -25,7 +25,7 @@ std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, Me
 
 bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
                               const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
-                              BlockPtrVec& joined) {
+                              JoinedBlock& joined) {
   // Blocks that nobody else holds any more are refilled in place, so their
   // read vectors keep their capacity from block to block.
   std::vector<std::shared_ptr<Block>> previous = std::move(joined.blocks);
@@ -68,7 +68,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
   std::vector<uint64_t> counts(inputs.size(), 0);
   SerialOutputRouter router(&config, store, inputs, named);
   try {
-    BlockPtrVec joined;
+    JoinedBlock joined;
     for (uint64_t b = 0;; ++b) {
       if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
         router.cleanup_outputs();
@@ -78,7 +78,10 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
       if (past_max_reads(b * config.blocksize, config.max_reads)) break;
       if (!serial_read_joined_block(readers, b, config, counts, joined) || !joined.complete())
         break;
-      router.write_processed(stage(joined, b));
+      {
+        const std::shared_ptr<RoutedBlock> routed = stage(joined, b);
+        if (routed) router.write_routed(*routed);
+      }
     }
     router.finish();
   } catch (...) {
@@ -88,13 +91,14 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
   return serial_excess_readers(counts);
 }
 
-std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
+                                      const BlockKernel& kernel,
                                       const tolp::TolpRunConfig& config, MemStore& store,
                                       const std::vector<NamedOutput>& named) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
-      [&](BlockPtrVec& joined, uint64_t b) {
+      [&](const JoinedBlock& joined, uint64_t b) {
         return process_joined_block(joined, b, config, kernel);
       },
       {}, named);

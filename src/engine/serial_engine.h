@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "container/mem_store.h"
-#include "engine/blocks.h"
+#include "engine/block_kernel.h"
 #include "engine/output_files.h"
 #include "io/multi_reader.h"
 
@@ -25,13 +25,13 @@ std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs,
 // per input. Returns whether any input gave a read.
 bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
                               const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
-                              BlockPtrVec& joined);
+                              JoinedBlock& joined);
 
 // Inputs whose read count exceeds the smallest one, in increasing order.
 std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts);
 
 // Turns one joined block (every slot filled) into its kernel output.
-using SerialStage = std::function<std::shared_ptr<ProcessedBlock>(BlockPtrVec&, uint64_t)>;
+using SerialStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock&, uint64_t)>;
 
 // The serial loop shared by native and R-function kernels: polls for an
 // interrupt, runs `before_block` (which may throw), stops at max_reads or
@@ -46,10 +46,18 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const std::vector<NamedOutput>& named = {});
 
 // serial_run_blocks with a native kernel.
-std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs, Kernel kernel,
+std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
+                                      const BlockKernel& kernel,
                                       const tolp::TolpRunConfig& config,
                                       MemStore& store = mem_store,
                                       const std::vector<NamedOutput>& named = {});
+inline std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
+                                             tolp::Kernel kernel,
+                                             const tolp::TolpRunConfig& config,
+                                             MemStore& store = mem_store,
+                                             const std::vector<NamedOutput>& named = {}) {
+  return serial_tolp_run(inputs, adapt_kernel(std::move(kernel)), config, store, named);
+}
 
 }  // namespace tolp_internal
 

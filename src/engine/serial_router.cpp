@@ -65,7 +65,6 @@ SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
     input_files_.refuse_as_output(path);
     sink->writer = std::make_unique<TolpfMultiWriter>(path);
   }
-  sink->pending.reserve(config_->blocksize);
   SerialTolpSink& ref = *sink;
   tolp_outputs_.emplace(path, std::move(sink));
   return ref;
@@ -74,27 +73,29 @@ SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
 void SerialOutputRouter::encode_pending(SerialTolpSink& sink) {
   if (sink.pending.empty()) return;
   sink.writer->writer().write_compressed_block(
-      compress_reads(sink.pending, config_->tolp_compress_level));
+      compress_reads(sink.pending.data(), sink.pending.size(), config_->tolp_compress_level));
   sink.pending.clear();
 }
 
-void SerialOutputRouter::write_block_format(const std::string& path, std::vector<tolp::Read>& reads) {
+void SerialOutputRouter::write_block_format(const std::string& path, const ReadPointers& reads) {
   SerialTolpSink& sink = get_tolp_sink(path);
-  for (tolp::Read& read : reads) {
-    sink.pending.push_back(std::move(read));
+  for (const tolp::Read* read : reads) {
+    sink.pending.push_copy(*read);
     if (sink.pending.size() >= config_->blocksize) encode_pending(sink);
   }
 }
 
-void SerialOutputRouter::write_processed(const std::shared_ptr<ProcessedBlock>& block) {
-  if (!block) return;
-  for (auto& entry : block->outputs) {
-    if (entry.second.empty()) continue;
-    if (is_block_format_path(entry.first))
-      write_block_format(entry.first, entry.second);
-    else
-      get_fastq_writer(entry.first).write_block(entry.second);
-  }
+void SerialOutputRouter::write_reads(const std::string& path, const ReadPointers& reads) {
+  if (reads.empty()) return;
+  if (is_block_format_path(path))
+    write_block_format(path, reads);
+  else
+    get_fastq_writer(path).write_block(reads);
+}
+
+void SerialOutputRouter::write_routed(const RoutedBlock& block) {
+  block.for_each_output(
+      [this](const std::string& path, const ReadPointers& reads) { write_reads(path, reads); });
 }
 
 void SerialOutputRouter::close_all() {

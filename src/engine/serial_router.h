@@ -14,7 +14,8 @@
 #include "container/mem_store.h"
 #include "container/tolpf_writer.h"
 #include "core/read.h"
-#include "engine/blocks.h"
+#include "engine/read_buffer.h"
+#include "engine/routed_block.h"
 #include "engine/output_files.h"
 #include "io/multi_writer.h"
 
@@ -24,7 +25,7 @@ namespace tolp_internal {
 // (always fewer than `blocksize` between blocks).
 struct SerialTolpSink {
   std::unique_ptr<TolpfMultiWriter> writer;
-  std::vector<tolp::Read> pending;
+  ReadBuffer pending;
 };
 
 class SerialOutputRouter {
@@ -42,9 +43,10 @@ class SerialOutputRouter {
 
   MultiWriter& get_fastq_writer(const std::string& path);
   SerialTolpSink& get_tolp_sink(const std::string& path);
-  // Writes one processed block; the reads of block-format paths are moved
-  // out of it.
-  void write_processed(const std::shared_ptr<ProcessedBlock>& block);
+  // Writes one processed block.
+  void write_routed(const RoutedBlock& block);
+  // Writes reads to one output, as one piece of FASTQ text.
+  void write_reads(const std::string& path, const ReadPointers& reads);
   // Encodes what is pending, flushes and closes every output, then gives
   // every file its final name.
   void finish();
@@ -55,7 +57,7 @@ class SerialOutputRouter {
 
  private:
   void open(const std::string& path);
-  void write_block_format(const std::string& path, std::vector<tolp::Read>& reads);
+  void write_block_format(const std::string& path, const ReadPointers& reads);
   void encode_pending(SerialTolpSink& sink);
   void close_all();
 

@@ -10,17 +10,23 @@
 
 #include "core/read.h"
 #include "io/fastq_format.h"
+#include "io/fastq_text.h"
 
 namespace tolp_internal {
 
 // Appends each read as one four-line FASTQ record.
 void append_fastq_text(const std::vector<tolp::Read>& reads, std::string& text);
+void append_fastq_text(const ReadPointers& reads, std::string& text);
 
 // Plain: the text. gzip: its BGZF members, without the end-of-file member
 // (the writer adds that once, at close). Zstandard: checksummed frames.
 // With `parallel` the compression runs on oneTBB's threads.
+std::string encode_fastq_block(const FastqText& text, const FastqEncoding& encoding,
+                               bool parallel);
 std::string encode_fastq_block(const std::vector<tolp::Read>& reads,
                                const FastqEncoding& encoding, bool parallel);
+std::string encode_fastq_block(const ReadPointers& reads, const FastqEncoding& encoding,
+                               bool parallel);
 
 }  // namespace tolp_internal
 

@@ -14,12 +14,26 @@ size_t record_size(const tolp::Read& read) {
 
 }  // namespace
 
-FastqText::FastqText(const std::vector<tolp::Read>& reads) : reads_(reads) {
-  starts_.reserve(reads.size() + 1);
+ReadPointers pointers_to(const std::vector<tolp::Read>& reads) {
+  ReadPointers pointers;
+  pointers.reserve(reads.size());
+  for (const tolp::Read& read : reads) pointers.push_back(&read);
+  return pointers;
+}
+
+FastqText::FastqText(const std::vector<tolp::Read>& reads)
+    : owned_(pointers_to(reads)), reads_(owned_) {
+  measure();
+}
+
+FastqText::FastqText(const ReadPointers& reads) : reads_(reads) { measure(); }
+
+void FastqText::measure() {
+  starts_.reserve(reads_.size() + 1);
   size_t at = 0;
-  for (const tolp::Read& read : reads) {
+  for (const tolp::Read* read : reads_) {
     starts_.push_back(at);
-    at += record_size(read);
+    at += record_size(*read);
   }
   starts_.push_back(at);
 }
@@ -43,7 +57,7 @@ void FastqText::copy(size_t from, size_t length, char* out) const {
     skip = 0;
   };
   for (; left > 0; ++r) {
-    const tolp::Read& read = reads_[r];
+    const tolp::Read& read = *reads_[r];
     put("@", 1);
     put(read.name.data(), read.name.size());
     put("\n", 1);

@@ -12,16 +12,29 @@
 
 namespace tolp_internal {
 
+// The reads a block of output text is made of, wherever they live.
+using ReadPointers = std::vector<const tolp::Read*>;
+
+// Points at every read of `reads`.
+ReadPointers pointers_to(const std::vector<tolp::Read>& reads);
+
 class FastqText {
  public:
+  // Both keep a reference: the reads must outlive the text.
   explicit FastqText(const std::vector<tolp::Read>& reads);
+  explicit FastqText(const ReadPointers& reads);
+  FastqText(const FastqText&) = delete;
+  FastqText& operator=(const FastqText&) = delete;
 
   size_t size() const { return starts_.back(); }
   // Writes text bytes [from, from + length) to `out`.
   void copy(size_t from, size_t length, char* out) const;
 
  private:
-  const std::vector<tolp::Read>& reads_;
+  void measure();
+
+  ReadPointers owned_;  // for a vector of reads
+  const ReadPointers& reads_;
   std::vector<size_t> starts_;  // text offset of each record, then the total
 };
 

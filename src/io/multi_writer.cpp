@@ -39,14 +39,20 @@ MultiWriter::MultiWriter(const std::string& path, int level)
     : writer_(open_writer(path, level)), encoding_{fastq_codec_of(path), level} {}
 
 void MultiWriter::write_block(const std::vector<tolp::Read>& reads) {
-  if (reads.empty()) return;
+  if (!reads.empty()) write_text(FastqText(reads));
+}
+
+void MultiWriter::write_block(const ReadPointers& reads) {
+  if (!reads.empty()) write_text(FastqText(reads));
+}
+
+void MultiWriter::write_text(const FastqText& text) {
   if (encoding_.codec != FastqCodec::plain) {
-    write_encoded(encode_fastq_block(reads, encoding_, false));
+    write_encoded(encode_fastq_block(text, encoding_, false));
     return;
   }
   // Plain text goes out through one reused piece: the block's text is never
   // held whole, so no large buffer is allocated, zeroed and freed per block.
-  const FastqText text(reads);
   piece_.resize(kPlainPiece);
   for (size_t at = 0; at < text.size(); at += kPlainPiece) {
     const size_t length = std::min(kPlainPiece, text.size() - at);

@@ -8,6 +8,7 @@
 
 #include "core/read.h"
 #include "io/fastq_format.h"
+#include "io/fastq_text.h"
 #include "io/writer.h"
 
 namespace tolp_internal {
@@ -24,6 +25,7 @@ class MultiWriter {
   // Appends the block as encode_fastq_block encodes it, on this thread;
   // neither flushes nor closes.
   void write_block(const std::vector<tolp::Read>& reads);
+  void write_block(const ReadPointers& reads);
   // Appends a block that encode_fastq_block(reads, encoding()) made
   // elsewhere (on a worker thread).
   void write_encoded(const std::string& bytes) { writer_->write_encoded(bytes.data(), bytes.size()); }
@@ -33,6 +35,8 @@ class MultiWriter {
   IWriter* operator->() { return writer_.get(); }
 
  private:
+  void write_text(const FastqText& text);
+
   static constexpr size_t kPlainPiece = 1 << 20;
   std::unique_ptr<IWriter> writer_;
   FastqEncoding encoding_;

@@ -30,17 +30,24 @@ bool WindowedReader::readLine(std::string& line) {
 }
 
 void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
-  reads.clear();
-  reads.reserve(std::min<size_t>(n, 65535));
+  // The reads already in `reads` are overwritten rather than rebuilt, so a
+  // recycled block reuses the capacity of its strings.
+  size_t filled = 0;
+  if (reads.capacity() < n) reads.reserve(std::min<size_t>(n, 65535));
   // Lines are collected for a slice of the block at a time, so the copy of
   // the text never grows beyond a slice.
-  while (reads.size() < n) {
-    const size_t wanted = std::min(n - reads.size(), kRecordsPerSlice);
+  while (filled < n) {
+    const size_t wanted = std::min(n - filled, kRecordsPerSlice);
     const Slice slice = collect_lines(wanted);
-    build_reads(reads, slice.records);
-    if (!slice.fault.empty()) throw std::runtime_error(slice.fault);
-    if (slice.records < wanted) return;
+    build_reads(reads, filled, slice.records);
+    filled += slice.records;
+    if (!slice.fault.empty()) {
+      reads.resize(filled);
+      throw std::runtime_error(slice.fault);
+    }
+    if (slice.records < wanted) break;
   }
+  reads.resize(filled);
 }
 
 WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
@@ -79,9 +86,9 @@ WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
   return slice;
 }
 
-void WindowedReader::build_reads(std::vector<tolp::Read>& reads, size_t records) const {
-  const size_t first = reads.size();
-  reads.resize(first + records);
+void WindowedReader::build_reads(std::vector<tolp::Read>& reads, size_t first,
+                                 size_t records) const {
+  if (reads.size() < first + records) reads.resize(first + records);
   const auto build = [&](size_t from, size_t to) {
     for (size_t r = from; r < to; ++r) {
       const size_t* end = &ends_[4 * r];

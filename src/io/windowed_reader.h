@@ -48,8 +48,8 @@ class WindowedReader : public IReader {
   };
   // Collects the lines of up to `wanted` records into lines_ and ends_.
   Slice collect_lines(size_t wanted);
-  // Appends the reads of the collected records to `reads`.
-  void build_reads(std::vector<tolp::Read>& reads, size_t records) const;
+  // Puts the reads of the collected records at reads[first], ...
+  void build_reads(std::vector<tolp::Read>& reads, size_t first, size_t records) const;
 
   bool parallel_parse_;
   bool last_line_ended_ = true;

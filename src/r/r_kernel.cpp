@@ -41,7 +41,7 @@ void refuse_line_breaks(const std::string& output, R_xlen_t row,
 
 }  // namespace
 
-RKernelInput r_kernel_build_input(const BlockPtrVec& joined, uint64_t blocksize,
+RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t blocksize,
                                   uint64_t max_reads) {
   if (joined.blocks.empty() || !joined.blocks[0])
     throw std::runtime_error("Internal error: empty R kernel input block");
@@ -80,18 +80,20 @@ RKernelInput r_kernel_build_input(const BlockPtrVec& joined, uint64_t blocksize,
   return input;
 }
 
-std::shared_ptr<ProcessedBlock> r_kernel_call(const BlockPtrVec& joined, Rcpp::Function& kernel,
+std::shared_ptr<RoutedBlock> r_kernel_call(const JoinedBlock& joined, Rcpp::Function& kernel,
                                               uint64_t blocksize, uint64_t max_reads) {
   RKernelInput input = r_kernel_build_input(joined, blocksize, max_reads);
   Rcpp::Shield<SEXP> call(Rf_lang3(kernel, input.reads, input.positions));
   Rcpp::Shield<SEXP> result(Rcpp::Rcpp_fast_eval(call, R_GlobalEnv));
-  return r_kernel_result_to_processed(result, input.block_index);
+  return r_kernel_result_to_routed(result, input.block_index);
 }
 
-std::shared_ptr<ProcessedBlock> r_kernel_result_to_processed(SEXP result, uint64_t block_index) {
-  auto processed = std::make_shared<ProcessedBlock>();
-  processed->block_index = block_index;
-  if (Rf_isNull(result)) return processed;
+std::shared_ptr<RoutedBlock> r_kernel_result_to_routed(SEXP result, uint64_t block_index) {
+  auto routed = std::make_shared<RoutedBlock>();
+  routed->block_index = block_index;
+  routed->parts.resize(1);
+  RoutePart& part = routed->parts[0];
+  if (Rf_isNull(result)) return routed;
   if (Rf_inherits(result, "data.frame") || TYPEOF(result) != VECSXP)
     Rcpp::stop("tolp_run_r kernel must return NULL or a named list of data frames");
   SEXP names = Rf_getAttrib(result, R_NamesSymbol);
@@ -107,15 +109,10 @@ std::shared_ptr<ProcessedBlock> r_kernel_result_to_processed(SEXP result, uint64
     if (output.empty()) Rcpp::stop("tolp_run_r kernel must return a named list of data frames");
     std::vector<tolp::Read> reads = r_kernel_dataframe_to_reads(element, output);
     if (reads.empty()) continue;
-    auto& target = processed->outputs[output];
-    if (target.empty()) {
-      target = std::move(reads);
-    } else {
-      target.insert(target.end(), std::make_move_iterator(reads.begin()),
-                    std::make_move_iterator(reads.end()));
-    }
+    const uint32_t id = part.output_id(output);
+    for (tolp::Read& read : reads) part.route_made(id, std::move(read));
   }
-  return processed;
+  return routed;
 }
 
 std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::string& output) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/blocks.h"
+#include "engine/block_kernel.h"
 
 namespace tolp_internal {
 
@@ -22,16 +22,16 @@ struct RKernelInput {
   uint64_t block_index = 0;
 };
 
-RKernelInput r_kernel_build_input(const BlockPtrVec& joined, uint64_t blocksize,
+RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t blocksize,
                                   uint64_t max_reads);
 
 // Calls kernel(reads, positions) in the global environment. An R error
 // leaves as Rcpp's long-jump exception, so native clean-up runs before R
 // continues with that error.
-std::shared_ptr<ProcessedBlock> r_kernel_call(const BlockPtrVec& joined, Rcpp::Function& kernel,
+std::shared_ptr<RoutedBlock> r_kernel_call(const JoinedBlock& joined, Rcpp::Function& kernel,
                                               uint64_t blocksize, uint64_t max_reads);
 
-std::shared_ptr<ProcessedBlock> r_kernel_result_to_processed(SEXP result, uint64_t block_index);
+std::shared_ptr<RoutedBlock> r_kernel_result_to_routed(SEXP result, uint64_t block_index);
 std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::string& output);
 Rcpp::CharacterVector r_kernel_read_column(const Rcpp::DataFrame& df, const char* column,
                                            const std::string& output);

@@ -22,7 +22,7 @@ std::vector<uint64_t> serial_tolp_run_r(const std::vector<std::string>& inputs,
   if (inputs.empty()) throw std::runtime_error("tolp_run_r requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
-      [&](BlockPtrVec& joined, uint64_t) {
+      [&](const JoinedBlock& joined, uint64_t) {
         return r_kernel_call(joined, kernel, config.blocksize, config.max_reads);
       },
       [] { Rcpp::checkUserInterrupt(); });
@@ -46,7 +46,7 @@ void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
                             static_cast<size_t>(threads));
     TolpRunGraph graph(input, config, mem_store);
     excess = graph.run_on_caller(
-        [&](BlockPtrVec& joined) {
+        [&](const JoinedBlock& joined) {
           return r_kernel_call(joined, kernel, config.blocksize, config.max_reads);
         },
         [] { Rcpp::checkUserInterrupt(); });

@@ -61,7 +61,8 @@ void finish_run(const InterruptState& state, const std::string& operation,
 
 void tolp_run_with_outputs(const std::vector<std::string>& inputs,
                            const std::vector<tolp_internal::NamedOutput>& outputs,
-                           tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
+                           tolp_internal::BlockKernel kernel, int threads,
+                           tolp::TolpRunConfig config) {
   using namespace tolp_internal;
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   InterruptState state;
@@ -73,5 +74,5 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
 
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
               tolp::TolpRunConfig config) {
-  tolp_run_with_outputs(inputs, {}, std::move(kernel), threads, config);
+  tolp_run_with_outputs(inputs, {}, tolp_internal::adapt_kernel(std::move(kernel)), threads, config);
 }

@@ -12,7 +12,7 @@
 
 #include "container/mem_store.h"
 #include "core/sequence.h"
-#include "engine/blocks.h"
+#include "engine/block_kernel.h"
 #include "engine/run.h"
 #include "engine/run_graph.h"
 #include "support/run_outputs.h"
@@ -460,11 +460,13 @@ class CallerStageTest : public ::testing::Test {
     kernel = [this](std::vector<Read> batch, unsigned long long) {
       return Pairs{{out, std::move(batch[0])}};
     };
+    block_kernel = tolp_internal::adapt_kernel(kernel);
   }
 
   TempDir dir;
   std::string in, out;
   tolp::Kernel kernel;
+  tolp_internal::BlockKernel block_kernel;
 };
 
 TEST_F(CallerStageTest, BlocksArriveInOrderOnTheCallingThread) {
@@ -478,12 +480,12 @@ TEST_F(CallerStageTest, BlocksArriveInOrderOnTheCallingThread) {
   bool elsewhere = false;
   const auto caller = std::this_thread::get_id();
   const auto excess = graph.run_on_caller(
-      [&](tolp_internal::BlockPtrVec& joined) {
+      [&](const tolp_internal::JoinedBlock& joined) {
         elsewhere |= std::this_thread::get_id() != caller;
         const uint64_t number = joined.blocks[0]->block_index;
         order.push_back(number);
         sleep_us(2000);  // the readers get ahead meanwhile
-        return tolp_internal::process_joined_block(joined, number, config(2), kernel);
+        return tolp_internal::process_joined_block(joined, number, config(2), block_kernel);
       },
       [&] { ++hooks; });
   EXPECT_TRUE(excess.empty());
@@ -499,11 +501,11 @@ TEST_F(CallerStageTest, AFailingStageOrHookRemovesOutputs) {
     int calls = 0;
     try {
       graph.run_on_caller(
-          [&](tolp_internal::BlockPtrVec& joined) {
+          [&](const tolp_internal::JoinedBlock& joined) {
             if (!failing_hook && joined.blocks[0]->block_index == 3)
               throw std::runtime_error("stage failed");
             return tolp_internal::process_joined_block(joined, joined.blocks[0]->block_index,
-                                                       config(2), kernel);
+                                                       config(2), block_kernel);
           },
           [&] {
             if (failing_hook && ++calls == 4) throw std::runtime_error("hook failed");
@@ -519,7 +521,7 @@ TEST_F(CallerStageTest, AFailingStageOrHookRemovesOutputs) {
 TEST_F(CallerStageTest, ANullResultIsAnInternalError) {
   tolp_internal::TolpRunGraph graph({in}, config(2), tolp_internal::mem_store);
   try {
-    graph.run_on_caller([](tolp_internal::BlockPtrVec&) { return nullptr; });
+    graph.run_on_caller([](const tolp_internal::JoinedBlock&) { return nullptr; });
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Internal error: null processed block");
@@ -535,9 +537,9 @@ TEST_F(CallerStageTest, AnInterruptStopsTheLoopAndRemovesOutputs) {
   cfg.interrupt_data = &log;
   tolp_internal::TolpRunGraph graph({in}, cfg, tolp_internal::mem_store);
   std::vector<uint64_t> order;
-  graph.run_on_caller([&](tolp_internal::BlockPtrVec& joined) {
+  graph.run_on_caller([&](const tolp_internal::JoinedBlock& joined) {
     order.push_back(joined.blocks[0]->block_index);
-    return tolp_internal::process_joined_block(joined, order.back(), config(2), kernel);
+    return tolp_internal::process_joined_block(joined, order.back(), config(2), block_kernel);
   });
   // The leader may poll too while this thread helps the graph, so the
   // stop comes after two blocks at most.

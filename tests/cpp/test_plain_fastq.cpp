@@ -126,7 +126,7 @@ TEST(MultiWriter, WritesFourLineRecordsAndTruncates) {
   {
     MultiWriter writer(path, 1);
     writer.write_block({{"a b", "AC", "II"}, {"c", "", ""}});
-    writer.write_block({});
+    writer.write_block(std::vector<tolp::Read>());
     writer->close();
     writer->close();
     writer->commit();

@@ -225,8 +225,8 @@ TEST(SerialEngine, ExcessReadersAndNotice) {
             "tolp_run_r detected excess reads from inputs: 0 (paths: x y.fastq)");
 }
 
-TEST(BlockPtrVec, RefusesDuplicateAndOutOfRangeSlots) {
-  tolp_internal::BlockPtrVec joined;
+TEST(JoinedBlock, RefusesDuplicateAndOutOfRangeSlots) {
+  tolp_internal::JoinedBlock joined;
   joined.reset(2);
   joined.insert(std::make_shared<tolp_internal::Block>(), 0);
   EXPECT_THROW(joined.insert(std::make_shared<tolp_internal::Block>(), 2), std::out_of_range);

@@ -7,7 +7,8 @@
 
 void tolp_run_with_outputs(const std::vector<std::string>& inputs,
                            const std::vector<tolp_internal::NamedOutput>& outputs,
-                           tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
+                           tolp_internal::BlockKernel kernel, int threads,
+                           tolp::TolpRunConfig config) {
   const auto excess =
       tolp_internal::run_engine(inputs, std::move(kernel), threads, config, outputs);
   if (!excess.empty())
@@ -16,5 +17,5 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
 
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
               tolp::TolpRunConfig config) {
-  tolp_run_with_outputs(inputs, {}, std::move(kernel), threads, config);
+  tolp_run_with_outputs(inputs, {}, tolp_internal::adapt_kernel(std::move(kernel)), threads, config);
 }

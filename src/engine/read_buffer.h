@@ -1,0 +1,39 @@
+// Reads gathered for one container block. Clearing keeps the reads and
+// their strings, so refilling a buffer copies bytes into capacity it
+// already has instead of allocating.
+#ifndef TOLP_ENGINE_READ_BUFFER_H
+#define TOLP_ENGINE_READ_BUFFER_H
+
+#include <cstddef>
+#include <vector>
+
+#include "core/read.h"
+
+namespace tolp_internal {
+
+class ReadBuffer {
+ public:
+  void push_copy(const tolp::Read& read) {
+    if (size_ == reads_.size()) {
+      reads_.push_back(read);
+    } else {
+      tolp::Read& slot = reads_[size_];
+      slot.name.assign(read.name);
+      slot.sequence.assign(read.sequence);
+      slot.quality.assign(read.quality);
+    }
+    ++size_;
+  }
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  const tolp::Read* data() const { return reads_.data(); }
+
+ private:
+  std::vector<tolp::Read> reads_;
+  size_t size_ = 0;
+};
+
+}  // namespace tolp_internal
+
+#endif
