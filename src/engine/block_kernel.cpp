@@ -49,15 +49,22 @@ BlockKernel adapt_kernel(tolp::Kernel kernel) {
   };
 }
 
+std::shared_ptr<RoutedBlock> process_joined_range(const JoinedBlock& joined, uint64_t first_index,
+                                                  uint64_t max_reads, const BlockKernel& kernel) {
+  auto routed = routed_block(joined, joined.block_index(), 1);
+  const size_t batches = batches_to_process(joined, first_index, max_reads);
+  if (batches > 0)
+    kernel(KernelRange{routed->joined, 0, batches, first_index, routed->parts[0]});
+  return routed;
+}
+
 std::shared_ptr<RoutedBlock> process_joined_block(const JoinedBlock& joined,
                                                   uint64_t block_number,
                                                   const tolp::TolpRunConfig& config,
                                                   const BlockKernel& kernel) {
-  auto routed = routed_block(joined, block_number, 1);
-  const uint64_t first_index = block_number * config.blocksize;
-  const size_t batches = batches_to_process(joined, first_index, config.max_reads);
-  if (batches > 0)
-    kernel(KernelRange{routed->joined, 0, batches, first_index, routed->parts[0]});
+  std::shared_ptr<RoutedBlock> routed =
+      process_joined_range(joined, block_number * config.blocksize, config.max_reads, kernel);
+  routed->block_index = block_number;
   return routed;
 }
 

@@ -39,8 +39,12 @@ using BlockKernel = std::function<void(const KernelRange&)>;
 // of the block into the kernel call and what it returns is routed by path.
 BlockKernel adapt_kernel(tolp::Kernel kernel);
 
-// Runs the kernel over one joined block, stopping at the shortest block
-// and at max_reads. Shared by every engine.
+// Runs the kernel over one joined block or piece whose first batch has
+// index `first_index`, stopping at the shortest block and at max_reads.
+std::shared_ptr<RoutedBlock> process_joined_range(const JoinedBlock& joined, uint64_t first_index,
+                                                  uint64_t max_reads, const BlockKernel& kernel);
+
+// The same for block `block_number` of a run. Shared by every engine.
 std::shared_ptr<RoutedBlock> process_joined_block(const JoinedBlock& joined,
                                                   uint64_t block_number,
                                                   const tolp::TolpRunConfig& config,

@@ -60,6 +60,7 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
         pointers.clear();
         for (const tolp::Read& read : reads) pointers.push_back(&read);
         router.write_reads(output, pointers);
+        router.end_block();
       }
     }
     router.finish();

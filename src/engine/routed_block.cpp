@@ -55,15 +55,15 @@ void RoutePart::route_made(uint32_t output, tolp::Read&& read) {
 namespace routed_detail {
 
 void gather_parts(const RoutedBlock& block,
-                  std::vector<std::pair<std::string, std::vector<const tolp::Read*>>>& outputs) {
+                  std::vector<std::pair<std::string, ReadPointers>>& outputs) {
   std::unordered_map<std::string, size_t> position;
   for (const RoutePart& part : block.parts)
     for (uint32_t id = 0; id < part.outputs(); ++id) {
       const std::vector<ReadRef>& refs = part.routes(id);
       if (refs.empty()) continue;
       auto entry = position.try_emplace(part.path(id), outputs.size());
-      if (entry.second) outputs.emplace_back(part.path(id), std::vector<const tolp::Read*>());
-      std::vector<const tolp::Read*>& reads = outputs[entry.first->second].second;
+      if (entry.second) outputs.emplace_back(part.path(id), ReadPointers());
+      ReadPointers& reads = outputs[entry.first->second].second;
       for (const ReadRef ref : refs) reads.push_back(&block.read(part, ref));
     }
 }

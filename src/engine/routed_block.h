@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/read.h"
+#include "core/read_pointers.h"
 #include "engine/joined_block.h"
 
 namespace tolp_internal {
@@ -75,14 +76,14 @@ struct RoutedBlock {
 
 namespace routed_detail {
 void gather_parts(const RoutedBlock& block,
-                  std::vector<std::pair<std::string, std::vector<const tolp::Read*>>>& outputs);
+                  std::vector<std::pair<std::string, ReadPointers>>& outputs);
 }
 
 template <typename Visit>
 void RoutedBlock::for_each_output(Visit&& visit) const {
   if (parts.size() == 1) {
     const RoutePart& part = parts[0];
-    std::vector<const tolp::Read*> reads;
+    ReadPointers reads;
     for (uint32_t id = 0; id < part.outputs(); ++id) {
       const std::vector<ReadRef>& refs = part.routes(id);
       if (refs.empty()) continue;
@@ -93,7 +94,7 @@ void RoutedBlock::for_each_output(Visit&& visit) const {
     }
     return;
   }
-  std::vector<std::pair<std::string, std::vector<const tolp::Read*>>> outputs;
+  std::vector<std::pair<std::string, ReadPointers>> outputs;
   routed_detail::gather_parts(*this, outputs);
   for (auto& output : outputs) visit(output.first, output.second);
 }

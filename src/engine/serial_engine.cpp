@@ -24,8 +24,7 @@ std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, Me
 }
 
 bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
-                              const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
-                              JoinedBlock& joined) {
+                              size_t reads, std::vector<uint64_t>& counts, JoinedBlock& joined) {
   // Blocks that nobody else holds any more are refilled in place, so their
   // read vectors keep their capacity from block to block.
   std::vector<std::shared_ptr<Block>> previous = std::move(joined.blocks);
@@ -39,7 +38,7 @@ bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_
       block = std::make_shared<Block>();
     block->block_index = block_number;
     block->reader_index = k;
-    readers[k]->read_block(block->reads, config.blocksize);
+    readers[k]->read_block(block->reads, reads);
     counts[k] += block->reads.size();
     if (!block->reads.empty()) {
       joined.insert(std::move(block), k);
@@ -60,28 +59,41 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
 
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
-                                        const SerialStage& stage,
+                                        const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block,
                                         const std::vector<NamedOutput>& named) {
   std::vector<MultiReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
   std::vector<uint64_t> counts(inputs.size(), 0);
   SerialOutputRouter router(&config, store, inputs, named);
+  const uint64_t piece = std::max<uint64_t>(1, std::min(piece_reads, config.blocksize));
   try {
     JoinedBlock joined;
-    for (uint64_t b = 0;; ++b) {
+    bool ended = false;
+    for (uint64_t b = 0; !ended; ++b) {
       if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
         router.cleanup_outputs();
         return serial_excess_readers(counts);
       }
       if (before_block) before_block();
-      if (past_max_reads(b * config.blocksize, config.max_reads)) break;
-      if (!serial_read_joined_block(readers, b, config, counts, joined) || !joined.complete())
-        break;
-      {
-        const std::shared_ptr<RoutedBlock> routed = stage(joined, b);
-        if (routed) router.write_routed(*routed);
+      for (uint64_t done = 0; done < config.blocksize && !ended;) {
+        const uint64_t first_index = b * config.blocksize + done;
+        const uint64_t wanted = std::min(piece, config.blocksize - done);
+        if (past_max_reads(first_index, config.max_reads) ||
+            !serial_read_joined_block(readers, b, wanted, counts, joined) || !joined.complete()) {
+          ended = true;
+          break;
+        }
+        {
+          const std::shared_ptr<RoutedBlock> routed = stage(joined, first_index);
+          if (routed) router.write_routed(*routed);
+        }
+        const size_t got = joined.batches();
+        done += got;
+        // The shortest input has ended: nothing after this piece joins.
+        if (got < wanted) ended = true;
       }
+      router.end_block();
     }
     router.finish();
   } catch (...) {
@@ -98,10 +110,10 @@ std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
-      [&](const JoinedBlock& joined, uint64_t b) {
-        return process_joined_block(joined, b, config, kernel);
+      [&](const JoinedBlock& joined, uint64_t first_index) {
+        return process_joined_range(joined, first_index, config.max_reads, kernel);
       },
-      {}, named);
+      kSerialPieceReads, {}, named);
 }
 
 }  // namespace tolp_internal

@@ -21,27 +21,37 @@ namespace tolp_internal {
 std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs,
                                       MemStore& store = mem_store, bool parallel_decode = false);
 
-// Reads block `block_number` of every input into `joined`; counts the reads
-// per input. Returns whether any input gave a read.
+// Reads the next `reads` reads of every input into `joined`, as blocks
+// numbered `block_number`; counts the reads per input. Returns whether any
+// input gave a read.
 bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
-                              const tolp::TolpRunConfig& config, std::vector<uint64_t>& counts,
-                              JoinedBlock& joined);
+                              size_t reads, std::vector<uint64_t>& counts, JoinedBlock& joined);
 
 // Inputs whose read count exceeds the smallest one, in increasing order.
 std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts);
 
-// Turns one joined block (every slot filled) into its kernel output.
+// Turns one joined piece (every slot filled) whose first batch has index
+// `first_index` into its kernel output.
 using SerialStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock&, uint64_t)>;
 
-// The serial loop shared by native and R-function kernels: polls for an
-// interrupt, runs `before_block` (which may throw), stops at max_reads or
-// at the first input that ends, and routes each stage result. Returns the
+// Reads a serial run with a native kernel takes from each input at a time:
+// a piece's reads stay in the processor's caches from parsing to writing,
+// which a whole block of up to 65535 reads does not. Outputs are the same
+// whatever the piece: container blocks are cut by count and compressed
+// FASTQ is cut per block (SerialOutputRouter::end_block).
+constexpr uint64_t kSerialPieceReads = 1024;
+
+// The serial loop shared by native and R-function kernels: per block it
+// polls for an interrupt and runs `before_block` (which may throw), then
+// reads the block in pieces of `piece_reads` (a kernel that must see whole
+// blocks passes the block size), stops at max_reads or at the first input
+// that ends, and routes each stage result. Returns the
 // inputs with excess reads. Throws after removing the outputs on any
 // failure; on an interrupt it removes them and returns. The `named`
 // outputs exist after a successful run even when they got no read.
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
-                                        const SerialStage& stage,
+                                        const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block = {},
                                         const std::vector<NamedOutput>& named = {});
 

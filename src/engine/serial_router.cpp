@@ -90,7 +90,11 @@ void SerialOutputRouter::write_reads(const std::string& path, const ReadPointers
   if (is_block_format_path(path))
     write_block_format(path, reads);
   else
-    get_fastq_writer(path).write_block(reads);
+    get_fastq_writer(path).write_piece(reads);
+}
+
+void SerialOutputRouter::end_block() {
+  for (auto& entry : fastq_outputs_) entry.second->end_block();
 }
 
 void SerialOutputRouter::write_routed(const RoutedBlock& block) {
@@ -105,6 +109,7 @@ void SerialOutputRouter::close_all() {
 
 void SerialOutputRouter::finish() {
   if (done_) return;
+  end_block();
   for (auto& entry : tolp_outputs_) encode_pending(*entry.second);
   for (bool pending = true; pending;) {
     pending = false;

@@ -43,10 +43,13 @@ class SerialOutputRouter {
 
   MultiWriter& get_fastq_writer(const std::string& path);
   SerialTolpSink& get_tolp_sink(const std::string& path);
-  // Writes one processed block.
+  // Writes one processed block, or piece of a block.
   void write_routed(const RoutedBlock& block);
-  // Writes reads to one output, as one piece of FASTQ text.
+  // Writes reads to one output as part of the current block.
   void write_reads(const std::string& path, const ReadPointers& reads);
+  // Ends the current block: compressed FASTQ outputs encode all of its
+  // text, cut as if it had come at once.
+  void end_block();
   // Encodes what is pending, flushes and closes every output, then gives
   // every file its final name.
   void finish();

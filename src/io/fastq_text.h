@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "core/read.h"
+#include "core/read_pointers.h"
 
 namespace tolp_internal {
-
-// The reads a block of output text is made of, wherever they live.
-using ReadPointers = std::vector<const tolp::Read*>;
 
 // Points at every read of `reads`.
 ReadPointers pointers_to(const std::vector<tolp::Read>& reads);

@@ -7,7 +7,9 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/fastq_encoder.h"
+#include "io/bgzf.h"
 #include "io/fastq_text.h"
+#include "io/zstd_frames.h"
 #include "io/gzip_writer.h"
 #include "io/plain_writer.h"
 #include "io/stream_handles.h"
@@ -40,15 +42,47 @@ MultiWriter::MultiWriter(const std::string& path, int level)
 
 void MultiWriter::write_block(const std::vector<tolp::Read>& reads) {
   if (!reads.empty()) write_text(FastqText(reads));
+  end_block();
 }
 
 void MultiWriter::write_block(const ReadPointers& reads) {
+  write_piece(reads);
+  end_block();
+}
+
+void MultiWriter::write_piece(const ReadPointers& reads) {
   if (!reads.empty()) write_text(FastqText(reads));
+}
+
+void MultiWriter::end_block() { encode_pending(); }
+
+// Members and frames are fixed slices of a block's text (the last one
+// shorter), so encoding each slice once it is whole, and the rest at the
+// block's end, gives the bytes of encoding the whole text at once.
+void MultiWriter::encode_pending() {
+  if (pending_.empty()) return;
+  if (encoding_.codec == FastqCodec::gzip) {
+    std::string members;
+    bgzf_compress(pending_.data(), pending_.size(), encoding_.level, false, members);
+    write_encoded(members);
+  } else {
+    write_encoded(zstd_checksummed_frame(pending_.data(), pending_.size(), encoding_.level));
+  }
+  pending_.clear();
 }
 
 void MultiWriter::write_text(const FastqText& text) {
   if (encoding_.codec != FastqCodec::plain) {
-    write_encoded(encode_fastq_block(text, encoding_, false));
+    const size_t unit =
+        encoding_.codec == FastqCodec::gzip ? kBgzfTextPerMember : kZstdTextPerFrame;
+    for (size_t at = 0; at < text.size();) {
+      const size_t take = std::min(unit - pending_.size(), text.size() - at);
+      const size_t end = pending_.size();
+      pending_.resize(end + take);
+      text.copy(at, take, &pending_[end]);
+      at += take;
+      if (pending_.size() == unit) encode_pending();
+    }
     return;
   }
   // Plain text goes out through one reused piece: the block's text is never

@@ -26,6 +26,11 @@ class MultiWriter {
   // neither flushes nor closes.
   void write_block(const std::vector<tolp::Read>& reads);
   void write_block(const ReadPointers& reads);
+  // The same block given in pieces: the bytes are those of write_block
+  // with all of the block's reads. Compressed output holds back text short
+  // of a whole member or frame until end_block.
+  void write_piece(const ReadPointers& reads);
+  void end_block();
   // Appends a block that encode_fastq_block(reads, encoding()) made
   // elsewhere (on a worker thread).
   void write_encoded(const std::string& bytes) { writer_->write_encoded(bytes.data(), bytes.size()); }
@@ -36,11 +41,13 @@ class MultiWriter {
 
  private:
   void write_text(const FastqText& text);
+  void encode_pending();
 
   static constexpr size_t kPlainPiece = 1 << 20;
   std::unique_ptr<IWriter> writer_;
   FastqEncoding encoding_;
-  std::string piece_;  // plain text on its way to the writer
+  std::string piece_;    // plain text on its way to the writer
+  std::string pending_;  // compressed output: the block's text not yet encoded
 };
 
 }  // namespace tolp_internal

@@ -19,8 +19,10 @@ class PlainReader : public WindowedReader {
   // `parallel_parse`: blocks of reads are built on oneTBB's threads.
   explicit PlainReader(const std::string& path, bool parallel_parse = false);
 
+  // Bytes one refill takes from the file: large enough that a refill, and
+  // a record cut by one, is rare.
+  static constexpr size_t kBufferSize = 1 << 20;
 
- public:
   uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
 
  private:
@@ -29,7 +31,6 @@ class PlainReader : public WindowedReader {
   // like a complete input.
   bool refill() override;
 
-  static constexpr size_t kBufferSize = 65536;
   std::string path_;
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;

@@ -1,6 +1,7 @@
 #include "io/windowed_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/isolated_for.h"
@@ -38,8 +39,13 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   // the text never grows beyond a slice.
   while (filled < n) {
     const size_t wanted = std::min(n - filled, kRecordsPerSlice);
-    const Slice slice = collect_lines(wanted);
-    build_reads(reads, filled, slice.records);
+    Slice slice;
+    if (parallel_parse_) {
+      slice = collect_lines(wanted);
+      build_reads(reads, filled, slice.records);
+    } else {
+      slice = parse_in_window(reads, filled, wanted);
+    }
     filled += slice.records;
     if (!slice.fault.empty()) {
       reads.resize(filled);
@@ -48,6 +54,60 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     if (slice.records < wanted) break;
   }
   reads.resize(filled);
+}
+
+namespace {
+
+// The length of a line without the '\r' of a CR LF line end.
+size_t without_cr(const char* line, size_t length) {
+  return length > 0 && line[length - 1] == '\r' ? length - 1 : length;
+}
+
+}  // namespace
+
+WindowedReader::Slice WindowedReader::parse_in_window(std::vector<tolp::Read>& reads,
+                                                      size_t first, size_t wanted) {
+  Slice slice;
+  while (slice.records < wanted) {
+    const size_t at = first + slice.records;
+    if (reads.size() <= at) reads.resize(at + 1);
+    // A record that lies whole in the window, with a name line that starts
+    // right, is built straight from it. Anything else (a record cut by the
+    // window's end, the input's end, a fault) takes the line-by-line path,
+    // whose checks and messages hold for every record.
+    const char* start = window_.data + window_.position;
+    const char* end = window_.data + window_.filled;
+    const char* line_end[4];
+    const char* next = start;
+    int lines = 0;
+    if (start < end && *start == '@') {
+      for (; lines < 4; ++lines) {
+        line_end[lines] = static_cast<const char*>(std::memchr(next, '\n', end - next));
+        if (line_end[lines] == nullptr) break;
+        next = line_end[lines] + 1;
+      }
+    }
+    if (lines < 4) {
+      const Slice one = collect_lines(1);
+      build_reads(reads, at, one.records);
+      slice.records += one.records;
+      if (!one.fault.empty() || one.records == 0) {
+        slice.fault = one.fault;
+        break;
+      }
+      continue;
+    }
+    tolp::Read& read = reads[at];
+    read.name.assign(start + 1, without_cr(start + 1, line_end[0] - start - 1));
+    const char* sequence = line_end[0] + 1;
+    read.sequence.assign(sequence, without_cr(sequence, line_end[1] - sequence));
+    const char* quality = line_end[2] + 1;
+    read.quality.assign(quality, without_cr(quality, line_end[3] - quality));
+    window_.position = static_cast<size_t>(next - window_.data);
+    lines_parsed_ += 4;
+    ++slice.records;
+  }
+  return slice;
 }
 
 WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {

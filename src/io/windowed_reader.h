@@ -48,6 +48,9 @@ class WindowedReader : public IReader {
   };
   // Collects the lines of up to `wanted` records into lines_ and ends_.
   Slice collect_lines(size_t wanted);
+  // Parses up to `wanted` records into reads[first], ... on this thread,
+  // straight from the window where a record lies whole in it.
+  Slice parse_in_window(std::vector<tolp::Read>& reads, size_t first, size_t wanted);
   // Puts the reads of the collected records at reads[first], ...
   void build_reads(std::vector<tolp::Read>& reads, size_t first, size_t records) const;
 

@@ -27,13 +27,23 @@ const std::string& barcode_label(const std::vector<tolp::Read>& batch,
                                  const std::vector<std::string>& barcodes,
                                  const std::vector<std::string>& reverse_complements,
                                  int max_distance, bool search_reverse_complement) {
+  return barcode_label(
+      batch.size(), [&batch](size_t k) -> const std::string& { return batch[k].sequence; },
+      barcodes, reverse_complements, max_distance, search_reverse_complement);
+}
+
+const std::string& barcode_label(size_t reads,
+                                 const std::function<const std::string&(size_t)>& sequence,
+                                 const std::vector<std::string>& barcodes,
+                                 const std::vector<std::string>& reverse_complements,
+                                 int max_distance, bool search_reverse_complement) {
   const std::string* assigned = nullptr;
   for (size_t j = 0; j < barcodes.size(); ++j) {
-    const bool matched = std::any_of(batch.begin(), batch.end(), [&](const tolp::Read& read) {
-      return found_in(barcodes[j], read.sequence, max_distance) ||
-             (search_reverse_complement &&
-              found_in(reverse_complements[j], read.sequence, max_distance));
-    });
+    bool matched = false;
+    for (size_t k = 0; k < reads && !matched; ++k)
+      matched = found_in(barcodes[j], sequence(k), max_distance) ||
+                (search_reverse_complement &&
+                 found_in(reverse_complements[j], sequence(k), max_distance));
     if (!matched) continue;
     // Entries with the same text are one barcode here.
     if (assigned == nullptr)
@@ -55,12 +65,17 @@ LabelCounts count_barcodes(const std::vector<std::string>& input,
   reverse_complements.reserve(barcodes.size());
   for (const std::string& barcode : barcodes)
     reverse_complements.push_back(tolp::reverse_complement(barcode));
-  tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
-    ++counter.local()[barcode_label(batch, barcodes, reverse_complements, max_distance,
-                                    search_reverse_complement)];
-    return std::vector<std::pair<std::string, tolp::Read>>();
+  BlockKernel kernel = [&](const KernelRange& range) {
+    auto& local = counter.local();
+    for (size_t j = range.from; j < range.to; ++j) {
+      const auto sequence = [&range, j](size_t k) -> const std::string& {
+        return range.read(k, j).sequence;
+      };
+      ++local[barcode_label(range.inputs(), sequence, barcodes, reverse_complements, max_distance,
+                            search_reverse_complement)];
+    }
   };
-  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, 0));
+  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads), config_from_options(false, 0));
   return counter.combined();
 }
 

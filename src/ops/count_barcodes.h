@@ -3,6 +3,8 @@
 #ifndef TOLP_OPS_COUNT_BARCODES_H
 #define TOLP_OPS_COUNT_BARCODES_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ namespace tolp_internal {
 // when barcodes of different texts were found. `reverse_complements[j]`
 // is that of barcodes[j]; it is only used when `search_reverse_complement`.
 const std::string& barcode_label(const std::vector<tolp::Read>& batch,
+                                 const std::vector<std::string>& barcodes,
+                                 const std::vector<std::string>& reverse_complements,
+                                 int max_distance, bool search_reverse_complement);
+// The same over `reads` sequences given by position.
+const std::string& barcode_label(size_t reads,
+                                 const std::function<const std::string&(size_t)>& sequence,
                                  const std::vector<std::string>& barcodes,
                                  const std::vector<std::string>& reverse_complements,
                                  int max_distance, bool search_reverse_complement);

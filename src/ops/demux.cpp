@@ -6,6 +6,8 @@
 #include "engine/run.h"
 #include "match/hamming_kernel.h"
 #include "match/matchers.h"
+#include "ops/barcode_assigner.h"
+#include "ops/input_routes.h"
 #include "ops/match_checks.h"
 #include "ops/per_thread.h"
 
@@ -19,6 +21,11 @@ const std::string kPlaceholder = "{barcode}";
 
 size_t demux_label_index(const std::vector<std::string>& barcodes, const std::string& sequence,
                          int max_distance) {
+  return demux_label_scan(barcodes, sequence, max_distance, false);
+}
+
+size_t demux_label_scan(const std::vector<std::string>& barcodes, const std::string& sequence,
+                        int max_distance, bool first_is_unique) {
   const size_t no_match = barcodes.size();
   size_t assigned = no_match;
   for (size_t j = 0; j < barcodes.size(); ++j) {
@@ -27,6 +34,7 @@ size_t demux_label_index(const std::vector<std::string>& barcodes, const std::st
     const int d = tolp_global_hamming_distance(barcode.data(), sequence.data(), barcode.size(),
                                                max_distance, 0);
     if (!within_limit(d, max_distance)) continue;
+    if (first_is_unique) return j;
     if (assigned != no_match) return no_match + 1;
     assigned = j;
   }
@@ -75,19 +83,20 @@ std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input
   const std::vector<std::vector<std::string>> paths = demux_output_paths(output_format, barcodes);
   const size_t templates = output_format.size();
   PerThread<std::vector<uint64_t>> counts(threads > 1);
-  tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
-    std::vector<std::pair<std::string, tolp::Read>> pairs;
-    if (batch.empty()) return pairs;
-    if (batch.size() != templates)
+  const BarcodeAssigner assigner(barcodes, max_distance);
+  BlockKernel kernel = [&](const KernelRange& range) {
+    if (range.inputs() != templates)
       throw std::runtime_error("tolp_demux expected reads.size() == output_format.size()");
-    const size_t label = demux_label_index(barcodes, batch[0].sequence, max_distance);
+    std::vector<std::vector<uint32_t>> ids(paths.size());
+    for (size_t label = 0; label < paths.size(); ++label)
+      output_ids(range.routes, paths[label], ids[label]);
     std::vector<uint64_t>& local = counts.local();
     if (local.empty()) local.assign(paths.size(), 0);
-    ++local[label];
-    const std::vector<std::string>& out = paths[label];
-    pairs.reserve(batch.size());
-    for (size_t i = 0; i < batch.size(); ++i) pairs.emplace_back(out[i], std::move(batch[i]));
-    return pairs;
+    for (size_t j = range.from; j < range.to; ++j) {
+      const size_t label = assigner.label(range.read(0, j).sequence);
+      ++local[label];
+      route_batch(range, ids[label], j);
+    }
   };
   std::vector<NamedOutput> outputs;
   for (const std::vector<std::string>& per_label : paths)

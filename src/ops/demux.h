@@ -24,6 +24,12 @@ namespace tolp_internal {
 size_t demux_label_index(const std::vector<std::string>& barcodes, const std::string& sequence,
                          int max_distance);
 
+// The search behind demux_label_index. With `first_is_unique` (for
+// barcodes too far apart for two to be within reach) the first barcode
+// within reach is the answer and the rest are not looked at.
+size_t demux_label_scan(const std::vector<std::string>& barcodes, const std::string& sequence,
+                        int max_distance, bool first_is_unique);
+
 // Output path of every label (indexed as demux_label_index) for every
 // input: paths[label][input]. Each template is split at its first
 // "{barcode}"; a later one stays literal.

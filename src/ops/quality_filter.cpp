@@ -5,7 +5,7 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
-#include "ops/per_thread.h"
+#include "ops/input_routes.h"
 
 namespace tolp_internal {
 
@@ -23,15 +23,30 @@ bool quality_passes(const std::string& quality, const QualityThresholds& thresho
   return !(thresholds.min_mean_quality > sum / static_cast<double>(quality.size()));
 }
 
-tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
-                                   const QualityThresholds& thresholds) {
-  return [output, thresholds](std::vector<tolp::Read> batch, unsigned long long) {
-    if (batch.size() != output.size())
+BlockKernel quality_filter_kernel(const std::vector<std::string>& output,
+                                  const QualityThresholds& thresholds,
+                                  PerThread<FilterCounts>* counts) {
+  return [output, thresholds, counts](const KernelRange& range) {
+    if (range.inputs() != output.size())
       throw std::runtime_error("tolp_quality_filter expected reads.size() == output.size()");
-    for (const tolp::Read& read : batch)
-      if (!quality_passes(read.quality, thresholds))
-        return std::vector<std::pair<std::string, tolp::Read>>();
-    return tolp::zip(output, std::move(batch));
+    std::vector<uint32_t> ids;
+    output_ids(range.routes, output, ids);
+    FilterCounts tally;
+    for (size_t j = range.from; j < range.to; ++j) {
+      bool passes = true;
+      for (size_t slot = 0; slot < range.inputs() && passes; ++slot)
+        passes = quality_passes(range.read(slot, j).quality, thresholds);
+      if (!passes) {
+        ++tally.dropped;
+        continue;
+      }
+      ++tally.kept;
+      route_batch(range, ids, j);
+    }
+    if (counts == nullptr) return;
+    FilterCounts& local = counts->local();
+    local.kept += tally.kept;
+    local.dropped += tally.dropped;
   };
 }
 
@@ -46,14 +61,8 @@ FilterCounts quality_filter(const std::vector<std::string>& input,
   if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
   const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
   PerThread<FilterCounts> counts(threads > 1);
-  const tolp::Kernel filter = quality_filter_kernel(output, thresholds);
-  tolp::Kernel counted = [&](std::vector<tolp::Read> batch, unsigned long long index) {
-    auto pairs = filter(std::move(batch), index);
-    FilterCounts& local = counts.local();
-    ++(pairs.empty() ? local.dropped : local.kept);
-    return pairs;
-  };
-  tolp_run_with_outputs(input, named_outputs("output", output), counted, threads,
+  tolp_run_with_outputs(input, named_outputs("output", output),
+                        quality_filter_kernel(output, thresholds, &counts), threads,
                         config_from_options(false, 0));
   FilterCounts total;
   counts.for_each([&total](const FilterCounts& part) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/read.h"
+#include "engine/block_kernel.h"
+#include "ops/per_thread.h"
 
 namespace tolp_internal {
 
@@ -21,15 +23,17 @@ struct QualityThresholds {
 // Whether one quality string (Phred+33) passes; an empty one never does.
 bool quality_passes(const std::string& quality, const QualityThresholds& thresholds);
 
-// The kernel: every read of the batch to its output, or nothing.
-tolp::Kernel quality_filter_kernel(const std::vector<std::string>& output,
-                                   const QualityThresholds& thresholds);
-
 // Records (one read per input) that one run kept and dropped.
 struct FilterCounts {
   uint64_t kept = 0;
   uint64_t dropped = 0;
 };
+
+// The kernel: every read of the batch to its output, or nothing; adds
+// what it kept and dropped to `counts` when given.
+BlockKernel quality_filter_kernel(const std::vector<std::string>& output,
+                                  const QualityThresholds& thresholds,
+                                  PerThread<FilterCounts>* counts = nullptr);
 
 // The operation: checks its arguments, runs the kernel and counts.
 FilterCounts quality_filter(const std::vector<std::string>& input,

@@ -11,11 +11,13 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "ops/input_routes.h"
 
 namespace {
 
+using tolp_internal::BlockKernel;
+using tolp_internal::KernelRange;
 using tolp_internal::named_outputs;
-using Pairs = std::vector<std::pair<std::string, tolp::Read>>;
 
 void check_input_output(const std::vector<std::string>& input,
                         const std::vector<std::string>& output) {
@@ -23,10 +25,19 @@ void check_input_output(const std::vector<std::string>& input,
     throw std::runtime_error("input and output must be character vectors of the same length > 0");
 }
 
-// Pair input i's read with output i.
-Pairs route_batch(const std::vector<std::string>& output, std::vector<tolp::Read>&& batch) {
-  return tolp::zip(output, std::move(batch));
+// Input i's read goes to output i for every batch whose index `keep`
+// accepts.
+template <typename Keep>
+BlockKernel routed_when(const std::vector<std::string>& output, Keep keep) {
+  return [&output, keep](const KernelRange& range) {
+    std::vector<uint32_t> ids;
+    tolp_internal::output_ids(range.routes, output, ids);
+    for (size_t j = range.from; j < range.to; ++j)
+      if (keep(range.index_of(j))) tolp_internal::route_batch(range, ids, j);
+  };
 }
+
+const auto every_batch = [](uint64_t) { return true; };
 
 void sleep_milliseconds(int ms) {
   timespec remaining{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -39,11 +50,8 @@ void sleep_milliseconds(int ms) {
 void rcpp_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
                        int threads) {
   check_input_output(input, output);
-  tolp::Kernel kernel = [&output](std::vector<tolp::Read> batch, unsigned long long) {
-    return route_batch(output, std::move(batch));
-  };
-  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
-           tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, every_batch),
+                        threads, tolp_internal::config_from_options(false, 0));
 }
 
 void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -64,16 +72,23 @@ void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::stri
     }
   if (suffix.empty())
     throw std::runtime_error("output_suffix must be one of (zst, gz, fastq, tolp or mem)");
-  tolp::Kernel kernel = [&output, &suffix, size](std::vector<tolp::Read> batch,
-                                                 unsigned long long index) {
-    const std::string chunk = "_chunk" + std::to_string(index / size) + suffix;
-    Pairs pairs;
-    pairs.reserve(batch.size());
-    for (size_t i = 0; i < batch.size() && i < output.size(); ++i)
-      pairs.emplace_back(output[i] + chunk, std::move(batch[i]));
-    return pairs;
+  BlockKernel kernel = [&output, &suffix, size](const KernelRange& range) {
+    uint64_t chunk = UINT64_MAX;
+    std::vector<std::string> paths;
+    std::vector<uint32_t> ids;
+    for (size_t j = range.from; j < range.to; ++j) {
+      const uint64_t number = range.index_of(j) / size;
+      if (number != chunk) {
+        chunk = number;
+        paths.clear();
+        for (const std::string& prefix : output)
+          paths.push_back(prefix + "_chunk" + std::to_string(chunk) + suffix);
+        tolp_internal::output_ids(range.routes, paths, ids);
+      }
+      tolp_internal::route_batch(range, ids, j);
+    }
   };
-  tolp_run(input, kernel, threads, tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, {}, kernel, threads, tolp_internal::config_from_options(false, 0));
 }
 
 void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -81,11 +96,8 @@ void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::stri
                      int threads) {
   check_input_output(input, output);
   if (head > 0) {
-    tolp::Kernel kernel = [&output](std::vector<tolp::Read> batch, unsigned long long) {
-      return route_batch(output, std::move(batch));
-    };
-    tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
-             tolp_internal::config_from_options(false, head));
+    tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, every_batch),
+                          threads, tolp_internal::config_from_options(false, head));
     return;
   }
   const std::unordered_set<unsigned long long> selected(indices.begin(), indices.end());
@@ -93,37 +105,31 @@ void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::stri
   // outputs are still created and the inputs still checked.
   const unsigned long long last =
       indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
-  tolp::Kernel kernel = [&output, &selected](std::vector<tolp::Read> batch,
-                                             unsigned long long index) {
-    if (selected.count(index) == 0) return Pairs();
-    return route_batch(output, std::move(batch));
-  };
-  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
-           tolp_internal::config_from_options(false, last + 1));
+  const auto is_selected = [&selected](uint64_t index) { return selected.count(index) != 0; };
+  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, is_selected),
+                        threads, tolp_internal::config_from_options(false, last + 1));
 }
 
 void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
                           double amount, int threads) {
   check_input_output(input, output);
   if (amount > 1 || amount < 0) throw std::runtime_error("amount must between 0 and 1");
-  tolp::Kernel kernel = [&output, amount](std::vector<tolp::Read> batch,
-                                          unsigned long long index) {
+  const auto is_drawn = [amount](uint64_t index) {
     const double i = static_cast<double>(index);
-    if (std::floor((i + 1) * amount) <= std::floor(i * amount)) return Pairs();
-    return route_batch(output, std::move(batch));
+    return !(std::floor((i + 1) * amount) <= std::floor(i * amount));
   };
-  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
-           tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, is_drawn),
+                        threads, tolp_internal::config_from_options(false, 0));
 }
 
 void rcpp_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
                     int sleep_ms, int threads) {
   check_input_output(input, output);
   if (sleep_ms < 0) throw std::runtime_error("sleep_ms must be >= 0");
-  tolp::Kernel kernel = [&output, sleep_ms](std::vector<tolp::Read> batch, unsigned long long) {
+  const auto after_sleep = [sleep_ms](uint64_t) {
     if (sleep_ms > 0) sleep_milliseconds(sleep_ms);
-    return route_batch(output, std::move(batch));
+    return true;
   };
-  tolp_run_with_outputs(input, named_outputs("output", output), kernel, threads,
-           tolp_internal::config_from_options(false, 0));
+  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, after_sleep),
+                        threads, tolp_internal::config_from_options(false, 0));
 }

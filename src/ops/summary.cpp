@@ -14,7 +14,6 @@ namespace {
 using tolp_internal::Accum;
 using tolp_internal::Histogram;
 using tolp_internal::PerThread;
-using Pairs = std::vector<std::pair<std::string, tolp::Read>>;
 
 // Insert size of a pair from the overlap of R1's end with the start of
 // R2's reverse complement; 0 when the mates do not overlap.
@@ -52,26 +51,29 @@ tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& i
   PerThread<Accum> r2_accums(per_thread);
   PerThread<Histogram> insert_sizes(per_thread);
   const bool paired = input.size() == 2;
-  tolp::Kernel kernel;
-  if (!paired) {
-    kernel = [&r1_accums, offset](std::vector<tolp::Read> batch, unsigned long long) {
-      if (batch.size() != 1)
-        throw std::runtime_error("rcpp_tolp_summary(single-end): expected batches of size 1");
-      r1_accums.local().add_read(batch[0], offset);
-      return Pairs();
-    };
-  } else {
-    kernel = [&, offset](std::vector<tolp::Read> batch, unsigned long long) {
-      if (batch.size() != 2)
-        throw std::runtime_error("rcpp_tolp_summary(paired-end): expected batches of size 2");
-      r1_accums.local().add_read(batch[0], offset);
-      r2_accums.local().add_read(batch[1], offset);
-      const int insert = estimate_insert_size(batch[0], batch[1], min_overlap, max_mismatch_rate);
-      if (insert > 0) ++insert_sizes.local()[insert];
-      return Pairs();
-    };
-  }
-  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, max_reads));
+  BlockKernel kernel = [&, offset](const KernelRange& range) {
+    if (range.inputs() != input.size())
+      throw std::runtime_error(paired
+                                   ? "rcpp_tolp_summary(paired-end): expected batches of size 2"
+                                   : "rcpp_tolp_summary(single-end): expected batches of size 1");
+    Accum& r1 = r1_accums.local();
+    if (!paired) {
+      for (size_t j = range.from; j < range.to; ++j) r1.add_read(range.read(0, j), offset);
+      return;
+    }
+    Accum& r2 = r2_accums.local();
+    Histogram& inserts = insert_sizes.local();
+    for (size_t j = range.from; j < range.to; ++j) {
+      const tolp::Read& read1 = range.read(0, j);
+      const tolp::Read& read2 = range.read(1, j);
+      r1.add_read(read1, offset);
+      r2.add_read(read2, offset);
+      const int insert = estimate_insert_size(read1, read2, min_overlap, max_mismatch_rate);
+      if (insert > 0) ++inserts[insert];
+    }
+  };
+  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads),
+                        config_from_options(false, max_reads));
 
   SummaryResult result;
   result.ends.push_back(combined_tables(r1_accums));

@@ -25,7 +25,7 @@ std::vector<uint64_t> serial_tolp_run_r(const std::vector<std::string>& inputs,
       [&](const JoinedBlock& joined, uint64_t) {
         return r_kernel_call(joined, kernel, config.blocksize, config.max_reads);
       },
-      [] { Rcpp::checkUserInterrupt(); });
+      config.blocksize, [] { Rcpp::checkUserInterrupt(); });
 }
 
 }  // namespace tolp_internal

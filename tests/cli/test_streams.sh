@@ -20,9 +20,11 @@ appended_output() {
   cmp <(echo "kept line"; cat "$plain_r1") "$work/appended.fastq" &&
     grep -q $'^kept\t2000$' "$work/appended.err"
 }
-# Paired: R1 from standard input, R2 from a file.
+# Paired: R1 from standard input, R2 from a file. The program stops
+# reading once it has its three reads, so gzip may die of SIGPIPE, as it
+# would feeding head.
 paired_from_stdin() {
-  gzip -dc "$R1" | "$tolp" slice - "$R2" -o - "$work/sliced_r2.fastq" --head 3 > "$work/sliced_r1.fastq" &&
+  { gzip -dc "$R1" || [ $? -eq 141 ]; } | "$tolp" slice - "$R2" -o - "$work/sliced_r2.fastq" --head 3 > "$work/sliced_r1.fastq" &&
     cmp <(head -n 12 "$plain_r1") "$work/sliced_r1.fastq" &&
     cmp <(gzip -dc "$R2" | head -n 12) "$work/sliced_r2.fastq"
 }

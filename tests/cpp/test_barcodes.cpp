@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <random>
+
+#include "ops/barcode_assigner.h"
 #include "ops/count_barcodes.h"
 #include "ops/demux.h"
 #include "ops/label_counts.h"
@@ -50,6 +53,41 @@ TEST(DemuxLabel, SearchesTheStartOfTheFirstReadOnly) {
   for (const auto& c : cases)
     EXPECT_EQ(demux_label_index(c.barcodes, c.sequence, c.max_distance), c.expected)
         << c.sequence << " max " << c.max_distance;
+}
+
+TEST(BarcodeAssigner, GivesTheLabelsOfTheFullSearch) {
+  struct Set {
+    const char* label;
+    std::vector<std::string> barcodes;
+    int max_distance;
+    bool separated;
+  } sets[] = {
+      {"far apart, one mismatch", {"AACCGGTT", "CCGGTTAA", "GGTTAACC", "TTAACCGG"}, 1, true},
+      {"far apart, exact only", {"AACCGGTT", "CCGGTTAA", "GGTTAACC"}, 0, true},
+      {"two mismatches need five apart", {"AAAAAAAA", "AAAACCCC", "CCCCCCCC"}, 2, false},
+      {"a pair two apart", {"AACCGGTT", "AACCGGAA", "TTTTTTTT"}, 1, false},
+      {"the same barcode twice", {"ACGTACGT", "ACGTACGT"}, 0, false},
+      {"lengths differ", {"ACGTAC", "TGCATGCAAA", "GGGG"}, 1, true},
+      {"no limit", {"AC", "GT"}, kNone, false},
+      {"negative limit", {"AC", "GT"}, -1, false},
+  };
+  std::mt19937 random(7);
+  const auto base = [&random] { return "ACGTN"[random() % 5]; };
+  for (const Set& set : sets) {
+    const tolp_internal::BarcodeAssigner assigner(set.barcodes, set.max_distance);
+    EXPECT_EQ(assigner.separated(), set.separated) << set.label;
+    for (int i = 0; i < 4000; ++i) {
+      // Mostly a barcode with a few changes, sometimes short or random.
+      std::string sequence = set.barcodes[random() % set.barcodes.size()];
+      for (int changes = random() % 4; changes > 0; --changes)
+        sequence[random() % sequence.size()] = base();
+      if (random() % 4 == 0) sequence.resize(random() % (sequence.size() + 1));
+      for (int extra = random() % 6; extra > 0; --extra) sequence += base();
+      ASSERT_EQ(assigner.label(sequence),
+                tolp_internal::demux_label_index(set.barcodes, sequence, set.max_distance))
+          << set.label << ": " << sequence;
+    }
+  }
 }
 
 TEST(DemuxPaths, SplitAtTheFirstPlaceholderPerLabelAndInput) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/plain_reader.h"
 #include "container/block_format.h"
 #include "io/file_descriptor.h"
 #include "io/multi_reader.h"
@@ -105,7 +106,9 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
   TempDir dir;
   // No records before the tail, and enough that the tail's slice is built
   // on several threads.
-  for (size_t good : {size_t(0), size_t(10000)}) {
+  // Past the plain reader's first buffer, too, so that records cut by a
+  // refill come before the tail.
+  for (size_t good : {size_t(0), size_t(10000), size_t(25000)}) {
     const std::vector<Read> before = tolp_test::make_reads(good, 30);
     const std::string prefix = tolp_test::fastq_text(before);
     for (const Defect& d : defects) {
@@ -128,14 +131,16 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
 TEST(InputDefects, CrLfTextReadsAsTheLfText) {
   TempDir dir;
   std::vector<Read> reads = tolp_test::make_reads(30000, 37);
-  // One CR ends the plain reader's first 64 KiB buffer, so its LF comes
-  // with the next refill.
+  // One CR ends the plain reader's first buffer, so its LF comes with the
+  // next refill, and the records after it are parsed in the window again.
+  const size_t buffer = tolp_internal::PlainReader::kBufferSize;
   std::string text;
   for (size_t pad = 0;; ++pad) {
     reads[0].name = "r" + std::string(pad, 'x');
     text = crlf(tolp_test::fastq_text(reads));
-    if (text[65535] == '\r') break;
+    if (text[buffer - 1] == '\r') break;
   }
+  ASSERT_GT(text.size(), 2 * buffer);
   for (const Codec& codec : kCodecs) {
     const std::string path = dir.path(std::string("crlf") + codec.suffix);
     tolp_test::write_file(path, codec.encode(text));

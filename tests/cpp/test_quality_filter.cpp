@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ops/quality_filter.h"
+#include "support/block_kernel_run.h"
 
 namespace {
 
@@ -41,18 +42,28 @@ TEST(QualityPasses, AMeanThresholdThatIsNotANumberNeverDrops) {
   EXPECT_FALSE(quality_passes("!!!!", {std::nan(""), 0, 1}));
 }
 
-TEST(QualityFilterKernel, KeepsOrDropsTheWholeBatch) {
+TEST(QualityFilterKernel, KeepsOrDropsTheWholeBatchAndCountsIt) {
   const std::vector<std::string> output{"r1.fastq", "r2.fastq"};
-  auto kernel = tolp_internal::quality_filter_kernel(output, {20, 0, 10});
+  tolp_internal::PerThread<tolp_internal::FilterCounts> counts(false);
+  auto kernel = tolp_internal::quality_filter_kernel(output, {20, 0, 10}, &counts);
   const Read good("a", "ACGT", "IIII");
-  auto kept = kernel({good, Read("b", "ACGT", "II+I")}, 0);
-  ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0], std::make_pair(std::string("r1.fastq"), good));
-  EXPECT_EQ(kept[1], std::make_pair(std::string("r2.fastq"), Read("b", "ACGT", "II+I")));
-  EXPECT_TRUE(kernel({good, Read("b", "ACGT", "")}, 1).empty());
-  EXPECT_TRUE(kernel({Read("b", "ACGT", "II*I"), good}, 2).empty());
+  const Read fine("b", "ACGT", "II+I");
+  // Batch 0 passes; batch 1 fails on an empty quality, batch 2 on a low
+  // base of read 1; batch 3 passes.
+  const auto routed = tolp_test::run_block_kernel(
+      kernel, {{good, good, Read("c", "ACGT", "II*I"), fine}, {fine, Read("d", "ACGT", ""), good, good}});
+  const tolp_test::Routed expected{{"r1.fastq", good}, {"r1.fastq", fine}, {"r2.fastq", fine},
+                                   {"r2.fastq", good}};
+  EXPECT_EQ(routed, expected);
+  uint64_t kept = 0, dropped = 0;
+  counts.for_each([&](const tolp_internal::FilterCounts& c) {
+    kept += c.kept;
+    dropped += c.dropped;
+  });
+  EXPECT_EQ(kept, 2u);
+  EXPECT_EQ(dropped, 2u);
   try {
-    kernel({good}, 3);
+    tolp_test::run_block_kernel(kernel, {{good}});
     ADD_FAILURE() << "no throw";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "tolp_quality_filter expected reads.size() == output.size()");
