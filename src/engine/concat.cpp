@@ -53,6 +53,10 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
   try {
     for (MultiReader& reader : readers) {
       for (;;) {
+        if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
+          router.cleanup_outputs();
+          return;
+        }
         auto block = std::make_shared<ProcessedBlock>();
         std::vector<tolp::Read>& reads = block->outputs[output];
         reader->read_block(reads, config.blocksize);
