@@ -46,6 +46,7 @@ give one of --head and --indices|slice {R1} -o out.fastq
 --amount is required|downsample {R1} -o out.fastq
 --suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
 --output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10
+--format: xml not in|summary {R1} --format xml
 CASES
 
 shows_help() {
