@@ -12,15 +12,9 @@ void tolp_run_with_outputs(const std::vector<std::string>& inputs,
                            tolp::TolpRunConfig config) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   std::vector<uint64_t> excess;
-  {
-    tolp_cli::InterruptScope scope;
-    config.interrupt_check = tolp_cli::interrupt_requested;
-    config.interrupt_data = nullptr;
-    excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, config, outputs);
-    // The engine has removed its outputs already; the caller must not
-    // report the run as done.
-    if (tolp_cli::interrupt_requested(nullptr)) throw tolp_cli::Interrupted();
-  }
+  tolp_cli::run_interruptible(config, [&](const tolp::TolpRunConfig& polled) {
+    excess = tolp_internal::run_engine(inputs, std::move(kernel), threads, polled, outputs);
+  });
   if (!excess.empty())
     std::cerr << "tolp: warning: " << tolp_internal::excess_reads_notice("tolp_run", excess, inputs)
               << std::endl;

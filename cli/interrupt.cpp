@@ -28,4 +28,13 @@ InterruptScope::~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
 
 bool interrupt_requested(void*) { return sigint_seen.load(); }
 
+void run_interruptible(tolp::TolpRunConfig config,
+                       const std::function<void(const tolp::TolpRunConfig&)>& run) {
+  InterruptScope scope;
+  config.interrupt_check = interrupt_requested;
+  config.interrupt_data = nullptr;
+  run(config);
+  if (interrupt_requested(nullptr)) throw Interrupted();
+}
+
 }  // namespace tolp_cli

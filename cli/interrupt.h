@@ -5,7 +5,10 @@
 #define TOLP_CLI_INTERRUPT_H
 
 #include <csignal>
+#include <functional>
 #include <stdexcept>
+
+#include "core/read.h"
 
 namespace tolp_cli {
 
@@ -29,6 +32,12 @@ class InterruptScope {
 
 // The engine's interrupt_check: whether SIGINT arrived; `data` is unused.
 bool interrupt_requested(void* data);
+
+// Runs `run` with `config` polling for SIGINT. The engine removes its
+// outputs when it sees the flag, and then returns as if done; this throws
+// Interrupted instead, so the caller never reports the run as finished.
+void run_interruptible(tolp::TolpRunConfig config,
+                       const std::function<void(const tolp::TolpRunConfig&)>& run);
 
 }  // namespace tolp_cli
 

@@ -1,8 +1,12 @@
 // tolp concat IN... -o OUT: the inputs one after the other in one file.
+// Ctrl-C removes the output; a file already under its name stays as it
+// was.
 #include <memory>
 
 #include "commands.h"
-#include "ops/concat.h"
+#include "core/options.h"
+#include "engine/concat.h"
+#include "interrupt.h"
 #include "paths.h"
 #include "run_options.h"
 
@@ -30,7 +34,10 @@ void add_concat_command(CLI::App& app) {
     const auto input = input_paths(args->input);
     const auto output = output_paths({args->output});
     apply_format_options(args->run);
-    rcpp_tolp_concat(input, output[0], args->run.threads);
+    run_interruptible(tolp_internal::config_from_options(false, 0),
+                      [&](const tolp::TolpRunConfig& config) {
+                        tolp_concat(input, output[0], args->run.threads, config);
+                      });
   });
 }
 

@@ -1,5 +1,6 @@
 // tolp preprocess IN [IN2] -o OUT [OUT2]: trimming and filtering of
-// single-end reads or pairs in one pass; prints what it counted.
+// single-end reads or pairs in one pass; prints what it counted and, with
+// --report, writes it as JSON too.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "commands.h"
 #include "ops/preprocess.h"
 #include "paths.h"
+#include "preprocess_report.h"
 #include "run_options.h"
 #include "tsv.h"
 
@@ -19,6 +21,7 @@ struct PreprocessArguments {
   std::vector<std::string> input;
   std::vector<std::string> output;
   std::vector<std::string> unpaired;
+  std::string report;
   tolp_internal::PreprocessSettings settings;
   RunOptions run;
 };
@@ -108,9 +111,12 @@ void add_preprocess_command(CLI::App& app) {
   command->add_option("--unpaired", args->unpaired,
                       "Pairs only: where R1 and R2 go whose mate was dropped")
       ->expected(2);
+  command->add_option("--report", args->report,
+                      "JSON report FILE.json, with its MultiQC part also in FILE_mqc.json");
   add_run_options(*command, args->run);
   command->callback([args] {
     require_one_per_input(args->input, args->output, "--output");
+    if (!args->report.empty()) check_report_path(args->report);
     for (std::string& adapter : args->settings.adapter)
       std::transform(adapter.begin(), adapter.end(), adapter.begin(),
                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -131,6 +137,9 @@ void add_preprocess_command(CLI::App& app) {
         input, output, unpaired, args->settings, args->run.threads);
     print_tsv(table_stream(has_standard_output(given_outputs)),
               {"section", "name", "mate", "value"}, count_rows(result));
+    if (!args->report.empty())
+      write_preprocess_report({args->input, args->output, args->unpaired, args->settings, result},
+                              args->report);
   });
 }
 

@@ -1,6 +1,6 @@
 // tolp summary IN [IN2]: the quality-control tables of one file or a pair,
-// one figure per line (end, table, key, name, value), the same rows as
-// as.data.frame() of the R summary.
+// as TSV with one figure per line (end, table, key, name, value), the same
+// rows as as.data.frame() of the R summary, or as one JSON object.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "ops/summary.h"
 #include "paths.h"
 #include "run_options.h"
+#include "summary_json.h"
 #include "tsv.h"
 
 namespace tolp_cli {
@@ -22,6 +23,7 @@ struct SummaryArguments {
   int min_overlap = 10;
   double max_mismatch_rate = 0.1;
   unsigned long long max_reads = 0;
+  std::string format = "tsv";
   RunOptions run;
 };
 
@@ -77,7 +79,7 @@ void add_end(Rows& rows, const std::string& end, const tolp_internal::EndTables&
 void add_summary_command(CLI::App& app) {
   auto args = std::make_shared<SummaryArguments>();
   CLI::App* command = app.add_subcommand(
-      "summary", "Quality-control tables of one file or a pair, as TSV on standard output");
+      "summary", "Quality-control tables of one file or a pair, as TSV or JSON on standard output");
   command->add_option("input", args->input, "One file, or R1 and R2 (\"-\" = standard input)")
       ->required()
       ->expected(1, 2);
@@ -91,6 +93,9 @@ void add_summary_command(CLI::App& app) {
       ->capture_default_str();
   command->add_option("--max-reads", args->max_reads, "Leading reads (pairs) to summarise; 0 = all")
       ->capture_default_str();
+  command->add_option("--format", args->format, "Table format: tsv, or json for one JSON object")
+      ->check(CLI::IsMember({"tsv", "json"}))
+      ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
     const auto input = input_paths(args->input);
@@ -98,6 +103,10 @@ void add_summary_command(CLI::App& app) {
     const tolp_internal::SummaryResult result =
         rcpp_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
                           args->max_reads, args->run.threads);
+    if (args->format == "json") {
+      print_summary_json(std::cout, args->input, result);
+      return;
+    }
     Rows rows;
     for (size_t i = 0; i < result.ends.size(); ++i)
       add_end(rows, i == 0 ? "R1" : "R2", result.ends[i]);

@@ -55,6 +55,10 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
     ReadPointers pointers;
     for (MultiReader& reader : readers) {
       for (;;) {
+        if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
+          router.cleanup_outputs();
+          return;
+        }
         reader->read_block(reads, config.blocksize);
         if (reads.empty()) break;
         pointers.clear();

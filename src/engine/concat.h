@@ -3,8 +3,11 @@
 // lock-step reading; reads are decoded and written anew, so container
 // outputs get blocks of the run's blocksize whatever the inputs held.
 //
-// Concatenation calls nothing of the host (it does not poll for
-// interrupts), so unlike tolp_run its C-callable entry lives here.
+// Concatenation calls nothing of the host but config.interrupt_check, on
+// the calling thread only, so unlike tolp_run its C-callable entry lives
+// here. A true answer stops the run: the output is removed (an existing
+// file under its name stays as it was) and the call returns normally; the
+// check's owner knows it asked to stop.
 #ifndef TOLP_ENGINE_CONCAT_H
 #define TOLP_ENGINE_CONCAT_H
 

@@ -3,6 +3,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
+#include "engine/graph_wait.h"
 #include "engine/output_files.h"
 #include "engine/serial_engine.h"
 #include "engine/serial_router.h"
@@ -76,6 +77,7 @@ FastqConcatGraph::FastqConcatGraph(const std::vector<std::string>& inputs,
 FastqConcatGraph::~FastqConcatGraph() { settle(graph_); }
 
 void FastqConcatGraph::reader_body() {
+  if (stop_reading_) exhausted_ = true;
   while (!exhausted_ && current_input_ < readers_.size()) {
     auto block = std::make_shared<ConcatReadsBlock>();
     block->block_index = next_index_;
@@ -107,7 +109,10 @@ void FastqConcatGraph::writer_body(const BlockPtr& block) {
 void FastqConcatGraph::run() {
   try {
     for (size_t i = 0; i < kTokens; ++i) limiter_.try_put(Token());
-    graph_.wait_for_all();
+    if (wait_polling_interrupts(graph_, config_, [this] { stop_reading_ = true; })) {
+      remove_fastq_output(writer_, output_);
+      return;
+    }
     IWriter& out = writer_.writer();
     while (out.has_pending()) out.flush();
     out.close();
@@ -149,6 +154,7 @@ TolpConcatGraph::TolpConcatGraph(const std::vector<std::string>& inputs,
 TolpConcatGraph::~TolpConcatGraph() { settle(graph_); }
 
 void TolpConcatGraph::reader_body() {
+  if (stop_reading_) exhausted_ = true;
   while (!exhausted_ && current_input_ < readers_.size()) {
     auto block = std::make_shared<ConcatReadsBlock>();
     block->block_index = next_index_;
@@ -190,7 +196,10 @@ void TolpConcatGraph::writer_body(const CompressedPtr& block) {
 void TolpConcatGraph::run() {
   try {
     for (size_t i = 0; i < kTokens; ++i) limiter_.try_put(Token());
-    graph_.wait_for_all();
+    if (wait_polling_interrupts(graph_, config_, [this] { stop_reading_ = true; })) {
+      remove_block_output(*writer_, output_);
+      return;
+    }
     writer_->writer().close();
     writer_->writer().commit();
   } catch (...) {

@@ -9,6 +9,10 @@
 // hand each block on from inside their bodies, and a sequencer keyed on
 // block_index stands before each writer.
 //
+// An interrupt (config.interrupt_check, polled on the thread that calls
+// run()) stops the reader: the blocks already read drain through the
+// graph, then the output is removed.
+//
 // Every input is opened before the output is created or truncated, so a
 // mistyped input path fails without touching an existing output. Once
 // constructed, a graph has created its output: over inputs without reads
@@ -17,6 +21,7 @@
 #ifndef TOLP_ENGINE_CONCAT_GRAPHS_H
 #define TOLP_ENGINE_CONCAT_GRAPHS_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +63,8 @@ class FastqConcatGraph {
   FastqConcatGraph& operator=(const FastqConcatGraph&) = delete;
 
   // Copies every read, then flushes and closes the output. On a failure
-  // the output is removed and the failure rethrown.
+  // the output is removed and the failure rethrown; on an interrupt it is
+  // removed and run() returns.
   void run();
 
  private:
@@ -83,6 +89,7 @@ class FastqConcatGraph {
   size_t current_input_ = 0;
   uint64_t next_index_ = 0;
   bool exhausted_ = false;
+  std::atomic<bool> stop_reading_{false};  // set on an interrupt
 };
 
 // .tolp or .mem output: reads gathered into blocks of exactly `blocksize`
@@ -98,7 +105,8 @@ class TolpConcatGraph {
 
   // Copies every read, then closes the output. On a failure the output is
   // removed (a .mem key goes back to the blocks it held before) and the
-  // failure rethrown.
+  // failure rethrown; on an interrupt it is removed likewise and run()
+  // returns.
   void run();
 
  private:
@@ -125,6 +133,7 @@ class TolpConcatGraph {
   size_t current_input_ = 0;
   uint64_t next_index_ = 0;
   bool exhausted_ = false;
+  std::atomic<bool> stop_reading_{false};  // set on an interrupt
 };
 
 }  // namespace tolp_internal

@@ -40,12 +40,16 @@ adapter|preprocess {R1} -o out.fastq --adapter ACGT --adapter ACGT
 unpaired|preprocess {R1} -o out.fastq --unpaired a.fastq b.fastq
 --max-n|preprocess {R1} -o out.fastq --max-n 1.5
 --quality-cutoff: Value 94 not in range|preprocess {R1} -o out.fastq --quality-cutoff 94
+--report must be one path ending in .json|preprocess {R1} -o out.fastq --report counts.txt
+--report must be one path ending in .json|preprocess {R1} -o out.fastq --report .json
+--report is in a folder that does not exist: nowhere|preprocess {R1} -o out.fastq --report nowhere/r.json
 give one of --head and --indices|slice {R1} -o out.fastq
 --head excludes --indices|slice {R1} -o out.fastq --head 2 --indices 3
 --amount: Value 2 not in range|downsample {R1} -o out.fastq --amount 2
 --amount is required|downsample {R1} -o out.fastq
 --suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
 --output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10
+--format: xml not in|summary {R1} --format xml
 CASES
 
 shows_help() {

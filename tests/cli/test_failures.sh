@@ -58,3 +58,52 @@ interrupted_run() {
 }
 check "Ctrl-C, serial run" interrupted_run 1
 check "Ctrl-C, parallel run" interrupted_run 2
+
+# Ctrl-C during concat, whose input never ends: status 130, no temporary
+# file left, and the file that was under the output's name beforehand
+# unchanged. The signal is sent once the run's temporary output exists, so
+# it always arrives mid-run.
+interrupted_concat() {
+  local threads=$1 name=$2 status=0
+  local folder="$work/concat_interrupted"
+  rm -rf "$folder" && mkdir -p "$folder/out"
+  cp "$R1" "$folder/out/$name"
+  cp "$R1" "$folder/old"
+  mkfifo "$folder/endless_reads"
+  # Stops as soon as the reader is gone (gzip fails on the broken pipe).
+  (while gzip -dc "$R1"; do :; done > "$folder/endless_reads") 2> /dev/null &
+  local feeder=$!
+  "$tolp" concat "$folder/endless_reads" -o "$folder/out/$name" --blocksize 100 \
+    --threads "$threads" 2> "$folder/err" &
+  local pid=$!
+  local tries=0
+  until compgen -G "$folder/out/$name.tolp-incomplete-*" > /dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 400 ] || ! kill -0 "$pid" 2> /dev/null; then
+      echo "no temporary output appeared"
+      kill -KILL "$pid" "$feeder" 2> /dev/null
+      return 1
+    fi
+    sleep 0.05
+  done
+  kill -INT "$pid"
+  # A run that ignores the signal is stopped after a while and fails.
+  tries=0
+  while kill -0 "$pid" 2> /dev/null && [ "$tries" -lt 400 ]; do
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2> /dev/null
+  wait "$pid" || status=$?
+  kill "$feeder" 2> /dev/null
+  wait "$feeder" 2> /dev/null
+  [ "$status" -eq 130 ] || { echo "status $status"; cat "$folder/err"; return 1; }
+  grep -q "interrupted" "$folder/err" || { cat "$folder/err"; return 1; }
+  [ "$(ls -A "$folder/out")" = "$name" ] || { echo "left:"; ls -A "$folder/out"; return 1; }
+  cmp "$folder/old" "$folder/out/$name"
+}
+for threads in 1 2; do
+  for name in all.fastq all.fastq.gz all.tolp; do
+    check "Ctrl-C, concat into $name at $threads threads" interrupted_concat "$threads" "$name"
+  done
+done

@@ -1,0 +1,259 @@
+#include "preprocess_report.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include <CLI/CLI.hpp>
+
+#include "json_writer.h"
+
+#ifndef TOLP_VERSION
+#error "TOLP_VERSION must be defined by the build"
+#endif
+
+namespace tolp_cli {
+
+namespace {
+
+using tolp_internal::kTrimStepCount;
+using tolp_internal::kTrimStepNames;
+
+const char* const kMateNames[] = {"R1", "R2"};
+
+bool ends_with_json(const std::string& name) {
+  static const std::string kEnding = ".json";
+  if (name.size() < kEnding.size()) return false;
+  return std::equal(kEnding.begin(), kEnding.end(), name.end() - kEnding.size(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool ends_with(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A MultiQC table column of the section.
+struct Column {
+  const char* id;
+  const char* title;
+  const char* description;
+  const char* suffix;  // nullptr = none
+  const char* format;
+  std::optional<int> max;
+};
+
+const Column kColumns[] = {
+    {"records_in", "Reads in", "Reads in the input (pairs, for paired input)", nullptr,
+     "{:,.0f}", std::nullopt},
+    {"records_out", "Reads out", "Reads (pairs) written to the outputs", nullptr, "{:,.0f}",
+     std::nullopt},
+    {"percent_kept", "% kept", "Share of the reads (pairs) kept", "%", "{:,.1f}", 100},
+    {"percent_bases_trimmed", "% bases trimmed", "Share of the input bases removed by trimming",
+     "%", "{:,.1f}", 100},
+    {"too_short", "Too short", "Reads (pairs) dropped as too short after trimming", nullptr,
+     "{:,.0f}", std::nullopt},
+    {"too_many_n", "Too many N", "Reads (pairs) dropped for their N bases", nullptr, "{:,.0f}",
+     std::nullopt},
+    {"percent_read_through", "% read-through",
+     "Share of the pairs whose mates ran into the adapter", "%", "{:,.1f}", 100},
+};
+
+// A share in percent; none when there is nothing to share.
+std::optional<double> percent(uint64_t part, uint64_t whole) {
+  if (whole == 0) return std::nullopt;
+  return 100 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The sample's figures, one per column in the order of kColumns; those
+// that do not apply are left empty and out of the row.
+std::vector<std::optional<double>> multiqc_figures(const tolp_internal::PreprocessResult& result) {
+  const tolp_internal::RecordCounts& records = result.records;
+  uint64_t bases_in = 0, bases_trimmed = 0, read_through = 0;
+  for (const tolp_internal::MateCounts& mate : result.mates) {
+    bases_in += mate.bases_in;
+    for (const tolp_internal::StepCount& step : mate.steps) bases_trimmed += step.bases;
+    read_through = std::max(read_through, mate.steps[tolp_internal::kReadThrough].reads);
+  }
+  std::optional<double> read_through_share;
+  if (result.paired) read_through_share = percent(read_through, records.input);
+  return {static_cast<double>(records.input),
+          static_cast<double>(records.output),
+          percent(records.output, records.input),
+          percent(bases_trimmed, bases_in),
+          static_cast<double>(records.too_short),
+          static_cast<double>(records.too_many_n),
+          read_through_share};
+}
+
+void write_multiqc_members(JsonWriter& json, const PreprocessRun& run, const std::string& sample) {
+  json.key("id").value("tolp_preprocess");
+  json.key("section_name").value("tolp preprocess");
+  json.key("description").value("Reads kept, removed and trimmed by tolp_preprocess().");
+  json.key("plot_type").value("table");
+  json.key("pconfig").begin_object();
+  json.key("id").value("tolp_preprocess_table");
+  json.key("title").value("tolp preprocess");
+  json.key("namespace").value("tolp");
+  json.end_object();
+  json.key("headers").begin_object();
+  for (const Column& column : kColumns) {
+    json.key(column.id).begin_object();
+    json.key("title").value(column.title);
+    json.key("description").value(column.description);
+    if (column.suffix) json.key("suffix").value(column.suffix);
+    json.key("format").value(column.format);
+    json.key("min").value(0);
+    if (column.max) json.key("max").value(*column.max);
+    json.end_object();
+  }
+  json.end_object();
+  json.key("data").begin_object().key(sample).begin_object();
+  const auto figures = multiqc_figures(run.result);
+  for (size_t i = 0; i < figures.size(); ++i)
+    if (figures[i]) json.key(kColumns[i].id).value(*figures[i]);
+  json.end_object().end_object();
+}
+
+void write_settings(JsonWriter& json, const tolp_internal::PreprocessSettings& settings) {
+  json.key("settings").begin_object();
+  json.key("adapter").strings(settings.adapter);
+  json.key("quality_cutoff").value(settings.quality_cutoff);
+  json.key("quality_cutoff_5").value(settings.quality_cutoff_5);
+  json.key("min_length").value(settings.min_length);
+  json.key("max_n").value(settings.max_n);  // Inf, no limit, is null
+  json.key("poly_g").value(settings.poly_g);
+  json.key("error_rate").value(settings.error_rate);
+  json.key("min_overlap").value(settings.min_overlap);
+  json.end_object();
+}
+
+// The tables of the result as arrays of rows, named like the columns of
+// the R result's data frames.
+void write_tables(JsonWriter& json, const tolp_internal::PreprocessResult& result) {
+  const tolp_internal::RecordCounts& records = result.records;
+  json.key("records").begin_object();
+  json.key("input").value(records.input);
+  json.key("output").value(records.output);
+  json.key("too_short").value(records.too_short);
+  json.key("too_many_n").value(records.too_many_n);
+  json.end_object();
+  json.key("mates").begin_array();
+  for (size_t m = 0; m < result.mates.size(); ++m) {
+    const tolp_internal::MateCounts& mate = result.mates[m];
+    json.begin_object();
+    json.key("mate").value(kMateNames[m]);
+    json.key("reads_in").value(mate.reads_in);
+    json.key("bases_in").value(mate.bases_in);
+    json.key("reads_out").value(mate.reads_out);
+    json.key("bases_out").value(mate.bases_out);
+    json.key("unpaired_reads").value(mate.unpaired_reads);
+    json.key("unpaired_bases").value(mate.unpaired_bases);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("trimming").begin_array();
+  for (size_t s = 0; s < kTrimStepCount; ++s) {
+    json.begin_object();
+    json.key("step").value(kTrimStepNames[s]);
+    for (size_t m = 0; m < result.mates.size(); ++m) {
+      json.key(std::string("reads_") + kMateNames[m]).value(result.mates[m].steps[s].reads);
+      json.key(std::string("bases_") + kMateNames[m]).value(result.mates[m].steps[s].bases);
+    }
+    json.end_object();
+  }
+  json.end_array();
+  json.key("adapters").begin_array();
+  for (size_t m = 0; m < result.adapters.size(); ++m)
+    for (const tolp_internal::TailCount& tail : result.adapters[m]) {
+      json.begin_object();
+      json.key("mate").value(kMateNames[m]);
+      json.key("sequence").value(tail.sequence);
+      json.key("reads").value(tail.reads);
+      json.end_object();
+    }
+  json.end_array();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out << content;
+  if (out) out.close();
+  if (!out) throw std::runtime_error("cannot write the report " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+void check_report_path(const std::string& path) {
+  const std::string name = base_name(path);
+  if (name.size() <= 5 || !ends_with_json(name))
+    throw CLI::ValidationError("--report must be one path ending in .json");
+  struct stat info {};
+  const std::string folder = folder_of(path);
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    throw CLI::ValidationError("--report is in a folder that does not exist: " + folder);
+}
+
+std::string report_sample_name(const std::string& path) {
+  std::string stem = base_name(path);
+  if (ends_with_json(stem)) stem.resize(stem.size() - 5);
+  if (stem.size() > 4 && ends_with(stem, "_mqc")) stem.resize(stem.size() - 4);
+  return stem;
+}
+
+std::string multiqc_report_path(const std::string& path) {
+  if (ends_with(path, "_mqc.json")) return path;
+  if (!ends_with_json(path)) return path + "_mqc.json";
+  return path.substr(0, path.size() - 5) + "_mqc.json";
+}
+
+std::vector<std::string> write_preprocess_report(const PreprocessRun& run, const std::string& path) {
+  const std::string sample = report_sample_name(path);
+  std::ostringstream report;
+  JsonWriter json(report);
+  json.begin_object();
+  json.key("sample").value(sample);
+  json.key("tolp_version").value(TOLP_VERSION);
+  json.key("paired").value(run.result.paired);
+  json.key("input").strings(run.input);
+  json.key("output").strings(run.output);
+  json.key("unpaired").strings(run.unpaired);
+  write_settings(json, run.settings);
+  write_tables(json, run.result);
+  write_multiqc_members(json, run, sample);
+  json.end_object();
+  json.finish();
+  write_file(path, report.str());
+
+  const std::string multiqc_path = multiqc_report_path(path);
+  if (multiqc_path == path) return {path};
+  std::ostringstream section;
+  JsonWriter multiqc(section);
+  multiqc.begin_object();
+  write_multiqc_members(multiqc, run, sample);
+  multiqc.end_object();
+  multiqc.finish();
+  write_file(multiqc_path, section.str());
+  return {path, multiqc_path};
+}
+
+}  // namespace tolp_cli
