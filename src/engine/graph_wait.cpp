@@ -9,6 +9,8 @@ namespace tolp_internal {
 
 namespace {
 
+// How often the calling thread asks the host about interrupts while the
+// graph runs: short enough to feel immediate, long enough to cost nothing.
 constexpr std::chrono::milliseconds kPollInterval(10);
 
 }  // namespace

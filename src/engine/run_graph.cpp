@@ -1,11 +1,10 @@
 #include "engine/run_graph.h"
 
-#include <chrono>
-#include <future>
 #include <stdexcept>
 
 #include <tbb/global_control.h>
 
+#include "engine/graph_wait.h"
 #include "engine/serial_engine.h"
 
 namespace tolp_internal {
@@ -15,10 +14,7 @@ namespace {
 // Blocks between reading and routing. Each block is processed and encoded
 // on all threads, so three keep a pipeline of read, process and route busy;
 // every further token holds another block of every input in memory.
-constexpr size_t kTokens = 3;
-// How often the calling thread asks the host about interrupts while the
-// graph runs: short enough to feel immediate, long enough to cost nothing.
-constexpr std::chrono::milliseconds kPollInterval(10);
+constexpr size_t kTokens = 2;
 
 uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
   if (config.max_reads == 0) return UINT64_MAX;
@@ -172,31 +168,7 @@ void TolpRunGraph::wait_for_graph(bool poll) {
     graph_.wait_for_all();
     return;
   }
-  // The host's check may run only here, and wait_for_all has no timeout:
-  // another thread waits (and runs graph tasks) while this one polls.
-  std::promise<void> idle;
-  std::future<void> done = idle.get_future();
-  std::thread waiter([this, &idle] {
-    try {
-      graph_.wait_for_all();
-      idle.set_value();
-    } catch (...) {
-      idle.set_exception(std::current_exception());
-    }
-  });
-  std::exception_ptr poll_error;
-  while (done.wait_for(kPollInterval) != std::future_status::ready) {
-    if (failed_) continue;
-    try {
-      if (interrupt_requested()) failed_ = true;
-    } catch (...) {
-      poll_error = std::current_exception();
-      failed_ = true;
-    }
-  }
-  waiter.join();
-  done.get();
-  if (poll_error) std::rethrow_exception(poll_error);
+  if (wait_polling_interrupts(graph_, config_, [this] { failed_ = true; })) failed_ = true;
 }
 
 void TolpRunGraph::wait_and_flush() {

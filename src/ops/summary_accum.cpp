@@ -5,20 +5,11 @@
 
 namespace tolp_internal {
 
-namespace {
-
-// Distinct bytes expected at one position: A, C, G, T, N and a few more.
-constexpr size_t kBasesPerPosition = 8;
-
-}  // namespace
-
 void Accum::extend_to(size_t positions) {
   if (quality_sum.size() >= positions) return;
-  const size_t old_size = base_counts.size();
   quality_sum.resize(positions, 0);
   depth.resize(positions, 0);
-  base_counts.resize(positions);
-  for (size_t j = old_size; j < positions; ++j) base_counts[j].reserve(kBasesPerPosition);
+  base_counts.resize(positions, std::array<uint64_t, 256>{});
 }
 
 void Accum::add_read(const tolp::Read& read, int offset) {
@@ -29,8 +20,8 @@ void Accum::add_read(const tolp::Read& read, int offset) {
   extend_to(len);
   uint64_t score_sum = 0;
   for (size_t j = 0; j < len; ++j) {
-    char base = read.sequence[j];
-    if (base >= 'a' && base <= 'z') base = static_cast<char>(base - 'a' + 'A');
+    unsigned char base = static_cast<unsigned char>(read.sequence[j]);
+    if (base >= 'a' && base <= 'z') base = static_cast<unsigned char>(base - 'a' + 'A');
     ++base_counts[j][base];
     if (base == 'C' || base == 'G') ++gc_bases;
     const int value = static_cast<unsigned char>(read.quality[j]) - offset;
@@ -49,7 +40,7 @@ void Accum::add(const Accum& other) {
   for (size_t j = 0; j < other.quality_sum.size(); ++j) {
     quality_sum[j] += other.quality_sum[j];
     depth[j] += other.depth[j];
-    for (const auto& entry : other.base_counts[j]) base_counts[j][entry.first] += entry.second;
+    for (size_t byte = 0; byte < 256; ++byte) base_counts[j][byte] += other.base_counts[j][byte];
   }
   add_histogram(length_counts, other.length_counts);
   add_histogram(avg_quality_counts, other.avg_quality_counts);
@@ -112,18 +103,15 @@ EndTables end_tables(const Accum& accum) {
     tables.per_base_quality.push_back(row);
   }
   for (size_t j = 0; j < positions; ++j) {
-    std::vector<std::pair<unsigned char, uint64_t>> bases;
+    const std::array<uint64_t, 256>& counts = accum.base_counts[j];
     uint64_t total = 0;
-    for (const auto& entry : accum.base_counts[j]) {
-      bases.emplace_back(static_cast<unsigned char>(entry.first), entry.second);
-      total += entry.second;
-    }
-    std::sort(bases.begin(), bases.end());
+    for (const uint64_t count : counts) total += count;
     const double denominator = total > 0 ? static_cast<double>(total) : 1.0;
-    for (const auto& entry : bases)
-      tables.per_base_content.push_back({static_cast<int>(j + 1), static_cast<char>(entry.first),
-                                         entry.second,
-                                         static_cast<double>(entry.second) / denominator});
+    for (size_t byte = 0; byte < 256; ++byte)
+      if (counts[byte] > 0)
+        tables.per_base_content.push_back({static_cast<int>(j + 1), static_cast<char>(byte),
+                                           counts[byte],
+                                           static_cast<double>(counts[byte]) / denominator});
   }
   tables.length_distribution = sorted_counts(accum.length_counts);
   tables.avg_read_quality = sorted_counts(accum.avg_quality_counts);

@@ -4,6 +4,7 @@
 #ifndef TOLP_OPS_SUMMARY_ACCUM_H
 #define TOLP_OPS_SUMMARY_ACCUM_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -19,7 +20,8 @@ using Histogram = std::unordered_map<int, uint64_t>;
 struct Accum {
   std::vector<uint64_t> quality_sum;  // per position: sum of scores
   std::vector<uint64_t> depth;        // per position: reads that reach it
-  std::vector<std::unordered_map<char, uint64_t>> base_counts;  // per position, upper-cased
+  // per position: reads with each byte there, letters upper-cased
+  std::vector<std::array<uint64_t, 256>> base_counts;
   Histogram length_counts;       // read length -> reads
   Histogram avg_quality_counts;  // rounded mean score of a read -> reads
   uint64_t total_sequences = 0;
