@@ -1,7 +1,9 @@
 // Per-position detail of the quality-control summary: quality quantiles
 // from a histogram of scores at each position, and the share of N bases,
-// for each read end. Read with the same rules as the summary (reads
-// without bases, or whose quality length differs, are left out).
+// for each read end; on request, in the same pass, the figures about whole
+// sequences (duplication levels, over-represented sequences, adapter
+// content). Read with the same rules as the summary (reads without bases,
+// or whose quality length differs, are left out).
 #ifndef TOLP_OPS_SUMMARY_DETAIL_H
 #define TOLP_OPS_SUMMARY_DETAIL_H
 
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "core/read.h"
+#include "ops/adapter_content.h"
+#include "ops/duplication.h"
+#include "ops/overrepresented.h"
 
 namespace tolp_internal {
 
@@ -36,14 +41,29 @@ struct DetailRow {
 // score whose cumulative count reaches p of the reads at the position.
 std::vector<DetailRow> detail_rows(const DetailAccum& accum);
 
+struct SequenceFigures {
+  DuplicationFigures duplication;
+  std::vector<OverrepresentedRow> overrepresented;
+  std::vector<AdapterContentRow> adapter_content;
+};
+
 struct SummaryDetail {
   std::vector<std::vector<DetailRow>> ends;  // R1, then R2 for pairs
+  std::vector<SequenceFigures> sequences;    // per end when asked for, else empty
 };
+
+// The pass behind both routines below; `sequences` adds the figures about
+// whole sequences.
+SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
+                                  unsigned long long max_reads, int threads, bool sequences);
 
 }  // namespace tolp_internal
 
 tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
                                                       bool phred33, unsigned long long max_reads,
                                                       int threads);
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail_sequences(
+    const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
+    int threads);
 
 #endif
