@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/options.h"
@@ -13,8 +13,8 @@
 namespace tolp_internal {
 
 void DetailAccum::add_read(const tolp::Read& read, int offset) {
+  if (!is_tabulated(read)) return;
   const size_t len = read.sequence.size();
-  if (len == 0 || read.quality.size() != len) return;
   if (score_counts.size() < len) {
     score_counts.resize(len, {});
     n_counts.resize(len, 0);
@@ -109,7 +109,7 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
       const tolp::Read& read = batch[e];
       part.quality.add_read(read, offset);
       if (!sequences) continue;
-      const bool counted = !read.sequence.empty() && read.quality.size() == read.sequence.size();
+      const bool counted = is_tabulated(read);
       if (counted) part.adapters.add_read(read.sequence);
       duplication[e]->count(part.duplication,
                             counted ? std::optional<std::string_view>(read.sequence)

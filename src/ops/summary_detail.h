@@ -19,6 +19,11 @@
 
 namespace tolp_internal {
 
+// Whether a read enters the tables: it has bases, and a quality for each.
+inline bool is_tabulated(const tolp::Read& read) {
+  return !read.sequence.empty() && read.quality.size() == read.sequence.size();
+}
+
 // Scores above this are counted as this: Phred+33 printable bytes end at 126.
 constexpr int kMaxDetailScore = 93;
 
