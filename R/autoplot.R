@@ -14,9 +14,18 @@
 #' * `"mean_quality"`: the distribution of per-read mean quality.
 #' * `"insert_size"`: the insert sizes of overlapping pairs.
 #' * `"n_content"`: the share of N per position, with lines at 5 % and 20 %.
+#' * `"duplication"`: the share of reads and of distinct sequences at each
+#'   duplication level, with the share of reads that would remain after
+#'   deduplication.
+#' * `"overrepresented"`: the ten most frequent over-represented sequences
+#'   of each end as their share of the reads, with their possible source
+#'   and lines at 0.1 % and 1 %.
+#' * `"adapter_content"`: per position, the share of reads in which each
+#'   known adapter has started, with lines at 5 % and 10 %.
 #'
-#' A module without data (no reads, or no overlapping pairs) gives an empty
-#' figure that says so.
+#' The last three need the tables of `tolp_summary(detail = TRUE)` (see
+#' [tolp_summary_detail()]). A module without data (no reads, no
+#' overlapping pairs, no such tables) gives an empty figure that says so.
 #'
 #' @param object A result of [tolp_summary()].
 #' @param which The module to draw.
@@ -34,8 +43,11 @@
 #' ggplot2::autoplot(qc, "content")
 #' figure <- tempfile(fileext = ".png")
 #' ggplot2::ggsave(figure, ggplot2::autoplot(qc, "insert_size"), width = 6, height = 4)
+#' ggplot2::autoplot(qc, "duplication")
+#' ggplot2::autoplot(qc, "adapter_content")
 autoplot.tolp_summary <- function(object, which = c("quality", "content", "length", "mean_quality",
-                                                    "insert_size", "n_content"),
+                                                    "insert_size", "n_content", "duplication",
+                                                    "overrepresented", "adapter_content"),
                                   sample = NULL, ...) {
   which <- match.arg(which)
   if (is.null(sample)) sample <- paste(deparse(substitute(object)), collapse = "")
@@ -47,13 +59,19 @@ autoplot.tolp_summary <- function(object, which = c("quality", "content", "lengt
                  mean_quality = distribution_figure(end_tables(object, "avg_read_quality"),
                                                     "avg_quality", "Mean quality of a read"),
                  insert_size = insert_size_figure(object),
-                 n_content = n_content_figure(object))
+                 n_content = n_content_figure(object),
+                 duplication = duplication_figure(object),
+                 overrepresented = overrepresented_figure(object),
+                 adapter_content = adapter_content_figure(object))
   plot + ggplot2::labs(title = sprintf("%s: %s", sample, figure_titles[[which]]))
 }
 
 figure_titles <- c(quality = "quality per position", content = "base content per position",
                    length = "read lengths", mean_quality = "mean quality of reads",
-                   insert_size = "insert sizes", n_content = "N content per position")
+                   insert_size = "insert sizes", n_content = "N content per position",
+                   duplication = "sequence duplication levels",
+                   overrepresented = "over-represented sequences",
+                   adapter_content = "adapter content per position")
 
 base_colours <- c(A = "#1B9E77", C = "#377EB8", G = "#404040", T = "#E41A1C", N = "#FF9900")
 figure_end_colours <- c(R1 = "#4D4D4D", R2 = "#377EB8")

@@ -4,15 +4,22 @@
 
 qc_module_limits <- data.frame(
   module = c("Quality per position", "Mean quality of reads", "Base content", "GC content",
-             "N content", "Read lengths"),
+             "N content", "Read lengths", "Sequence duplication", "Over-represented sequences",
+             "Adapter content"),
   measure = c("lowest median quality at a position (mean where no quantiles were taken)",
               "most common mean quality of a read",
               "largest A-T or G-C difference at a position (percentage points)",
               "GC share of all bases (%)",
               "largest share of N at a position (%)",
-              "number of different read lengths"),
-  warn = c("below 28", "below 27", "above 10", "outside 30-70", "above 5", "more than one"),
-  fail = c("below 20", "below 20", "above 20", "outside 20-80", "above 20", "-"),
+              "number of different read lengths",
+              "share of reads that deduplication would remove (%)",
+              "largest share of the reads held by one sequence (%)",
+              "largest share of reads with one adapter by a position (%)"),
+  warn = c("below 28", "below 27", "above 10", "outside 30-70", "above 5", "more than one",
+           "above 20", "above 0.1", "above 5"),
+  fail = c("below 20", "below 20", "above 20", "outside 20-80", "above 20", "-",
+           "above 50", "above 1", "above 10"),
+  digits = c(1, 1, 1, 1, 1, 0, 1, 2, 1),
   stringsAsFactors = FALSE)
 
 # "pass", "warn" or "fail" for a value that is bad when low (or high).
@@ -52,6 +59,24 @@ largest_n_share <- function(x, end) {
   if (is.null(table) || nrow(table) == 0L) NA_real_ else 100 * max(table$n_fraction)
 }
 
+# The sequence modules have no value without the tables of
+# tolp_summary(detail = TRUE) or without reads.
+duplicated_share <- function(x, end) {
+  totals <- x[[paste0("duplication_totals_", end)]]
+  if (is.null(totals)) NA_real_ else 100 - totals$remaining_percent
+}
+
+largest_overrepresented_share <- function(x, end) {
+  rows <- x[[paste0("overrepresented_sequences_", end)]]
+  if (is.null(rows) || x[[paste0("basic_stats_", end)]]$total_sequences == 0) return(NA_real_)
+  max(0, rows$percent)
+}
+
+largest_adapter_share <- function(x, end) {
+  content <- x[[paste0("adapter_content_", end)]]
+  if (is.null(content) || nrow(content) == 0L) NA_real_ else 100 * max(content$fraction)
+}
+
 # One row per module for one end of a summary: module, value, status.
 end_modules <- function(x, end) {
   stats <- x[[paste0("basic_stats_", end)]]
@@ -61,11 +86,16 @@ end_modules <- function(x, end) {
                else if (gc < 30 || gc > 70) "warn" else "pass"
   values <- c(lowest_median_quality(x, end), most_common_mean_quality(x, end),
               largest_base_imbalance(x, end), gc, largest_n_share(x, end),
-              if (nrow(lengths) == 0L) NA_real_ else nrow(lengths))
+              if (nrow(lengths) == 0L) NA_real_ else nrow(lengths),
+              duplicated_share(x, end), largest_overrepresented_share(x, end),
+              largest_adapter_share(x, end))
   status <- c(grade(values[1], 28, 20), grade(values[2], 27, 20),
               grade(values[3], 10, 20, low_is_bad = FALSE), gc_status,
               grade(values[5], 5, 20, low_is_bad = FALSE),
-              grade(values[6], 1, Inf, low_is_bad = FALSE))
+              grade(values[6], 1, Inf, low_is_bad = FALSE),
+              grade(values[7], 20, 50, low_is_bad = FALSE),
+              grade(values[8], 0.1, 1, low_is_bad = FALSE),
+              grade(values[9], 5, 10, low_is_bad = FALSE))
   data.frame(end = end, module = qc_module_limits$module, value = values, status = status,
              stringsAsFactors = FALSE)
 }

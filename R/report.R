@@ -8,7 +8,9 @@
 #' pass / warn / fail flag per module with the limits it was judged by, and
 #' the figures of [autoplot()][autoplot.tolp_summary]: quality per position,
 #' base content, read lengths, mean read quality, N content and, for pairs,
-#' insert sizes. Quality boxes need the quantiles of
+#' insert sizes, and with the detail also sequence duplication, adapter
+#' content and the over-represented sequences. Quality boxes need the
+#' quantiles of
 #' `tolp_summary(detail = TRUE)`; without them the quality figure and flag
 #' use the mean. The limits (close to FastQC's) are:
 #'
@@ -20,6 +22,14 @@
 #' | GC share of all bases | outside 30-70 % | outside 20-80 % |
 #' | largest N share at a position | above 5 % | above 20 % |
 #' | read lengths | more than one length | - |
+#' | reads that deduplication would remove | above 20 % | above 50 % |
+#' | largest share of the reads held by one sequence | above 0.1 % | above 1 % |
+#' | largest share of reads with one adapter by a position | above 5 % | above 10 % |
+#'
+#' The last three (FastQC's limits), their figures and the table of
+#' over-represented sequences (the 20 most frequent per end) need the tables of
+#' `tolp_summary(detail = TRUE)`; a summary without them shows "no data"
+#' there.
 #'
 #' Several samples, for example `list(before = qc1, after = qc2)`, get a
 #' table of their basic statistics side by side and one of their flags, then
@@ -124,6 +134,8 @@ td.label, th.label { text-align: left; }
 .figures { display: grid; grid-template-columns: 1fr 1fr; gap: 12px; }
 figure { margin: 0; } figure.wide { grid-column: 1 / span 2; }
 figure img { width: 100%; height: auto; border: 1px solid #DDD; }
+.sequences td.label:first-child { font-family: 'DejaVu Sans Mono', monospace; font-size: 12px;
+                                  word-break: break-all; }
 "
 
 # A table of a data frame; `labels` are the leading text columns.
@@ -193,7 +205,7 @@ module_flags <- function(x) {
                       stringsAsFactors = FALSE)
   for (end in summary_ends(x)) {
     rows <- modules[modules$end == end, ]
-    digits <- ifelse(rows$module == "Read lengths", 0, 1)
+    digits <- qc_module_limits$digits[match(rows$module, qc_module_limits$module)]
     flags[[end]] <- Map(function(value, digits, status) {
       htmltools::tagList(format_number(value, digits), " ", status_badge(status))
     }, rows$value, digits, rows$status)
@@ -211,9 +223,43 @@ sample_figures <- function(name, x) {
                                       height = if (wide) wide_height else 3.6,
                                       alt = sprintf("%s: %s", name, figure_titles[[which]])))
   }
-  htmltools::tags$div(class = "figures", figure("quality", TRUE), figure("content", TRUE),
-                      figure("length"), figure("mean_quality"), figure("n_content"),
-                      if (ends == 2L) figure("insert_size"))
+  detailed <- has_sequence_tables(x)
+  htmltools::tagList(
+    htmltools::tags$div(class = "figures", figure("quality", TRUE), figure("content", TRUE),
+                        figure("length"), figure("mean_quality"), figure("n_content"),
+                        if (ends == 2L) figure("insert_size"),
+                        if (detailed) figure("duplication"),
+                        if (detailed) figure("adapter_content")),
+    if (detailed) overrepresented_tables(x))
+}
+
+has_sequence_tables <- function(x) {
+  !is.null(x[[paste0("duplication_levels_", summary_ends(x)[1])]])
+}
+
+# Per end, the most frequent over-represented sequences with their counts
+# and possible sources, or a line saying there are none. A sample of many
+# duplicates can have hundreds; the page shows the first `shown`.
+overrepresented_tables <- function(x, shown = 20L) {
+  htmltools::tagList(
+    htmltools::tags$h3("Over-represented sequences"),
+    lapply(summary_ends(x), function(end) {
+      rows <- x[[paste0("overrepresented_sequences_", end)]]
+      if (nrow(rows) == 0L) {
+        return(htmltools::tags$p(class = "note",
+                                 sprintf("%s: no sequence makes up more than 0.1%% of the reads.",
+                                         end)))
+      }
+      heading <- if (nrow(rows) <= shown) end
+                 else sprintf("%s: the %d most frequent of %s", end, shown, format_count(nrow(rows)))
+      rows <- utils::head(rows, shown)
+      table <- data.frame(sequence = rows$sequence, count = format_count(rows$count),
+                          `reads (%)` = format_number(rows$percent, 2),
+                          `possible source` = ifelse(is.na(rows$source), "no hit", rows$source),
+                          check.names = FALSE, stringsAsFactors = FALSE)
+      htmltools::tagList(htmltools::tags$p(class = "note", heading),
+                         htmltools::tags$div(class = "sequences", html_table(table, c(1L, 4L))))
+    }))
 }
 
 # An <img> holding the plot as base64 PNG data.

@@ -18,8 +18,10 @@
 #'   (pairs) to summarise.
 #' @inheritParams tolp_shared_params
 #' @param detail `TRUE` to add, per end, the quality quantiles and N share
-#'   per position of [tolp_summary_detail()] (a second pass over the input),
-#'   which [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.
+#'   per position, the duplication levels, the over-represented sequences
+#'   and the adapter content of [tolp_summary_detail()] with
+#'   `sequences = TRUE` (one second pass over the input), which
+#'   [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.
 #' @return A list of class `"tolp_summary"` holding data frames named
 #'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
 #'   `seq_len_mean`, `seq_len_max`, `gc_percent`), `per_base_quality_R1`
@@ -29,7 +31,10 @@
 #'   when two inputs are given; and `insert_size` (`insert_size`, `count`)
 #'   when some pair overlapped. With `detail = TRUE` it also holds
 #'   `per_base_quality_quantiles_R1` (and `_R2`): `position`, `q10`, `q25`,
-#'   `q50`, `q75`, `q90`, `n_fraction`. It has [print()][print.tolp_summary],
+#'   `q50`, `q75`, `q90`, `n_fraction`; and `duplication_levels_R1`,
+#'   `duplication_totals_R1`, `overrepresented_sequences_R1` and
+#'   `adapter_content_R1` (and `_R2`) as described at
+#'   [tolp_summary_detail()]. It has [print()][print.tolp_summary],
 #'   [format()][format.tolp_summary], [summary()][summary.tolp_summary],
 #'   [as.data.frame()][as.data.frame.tolp_summary] and
 #'   [plot()][plot.tolp_summary] methods.
@@ -59,9 +64,10 @@ tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_r
   result <- .Call(`_tolp_rcpp_tolp_summary`, input, phred33, as.integer(min_overlap),
                   as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads))
   if (detail) {
-    tables <- .Call(`_tolp_rcpp_tolp_summary_detail`, input, phred33, as.double(max_reads),
-                    check_threads(threads))
-    names(tables) <- paste0("per_base_quality_quantiles_", names(tables))
+    tables <- .Call(`_tolp_rcpp_tolp_summary_detail_sequences`, input, phred33,
+                    as.double(max_reads), check_threads(threads))
+    quantiles <- names(tables) %in% c("R1", "R2")
+    names(tables)[quantiles] <- paste0("per_base_quality_quantiles_", names(tables)[quantiles])
     result <- c(result, tables)
   }
   structure(result, class = "tolp_summary")

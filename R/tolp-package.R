@@ -45,7 +45,8 @@
 #' * Trimming and filtering: [tolp_preprocess()], [tolp_trim_adapters()],
 #'   [tolp_quality_filter()], [tolp_merge_pairs()].
 #' * Quality control: [tolp_summary()] (with [tolp_summary_detail()] for
-#'   quality quantiles), figures by `ggplot2::autoplot()`, and a shareable
+#'   quality quantiles, duplication levels, over-represented sequences and
+#'   adapter content), figures by `ggplot2::autoplot()`, and a shareable
 #'   HTML page by [tolp_report()].
 #' * Matching: [tolp_align()]; the counts
 #'   that routing functions return are described in [tolp_counts].

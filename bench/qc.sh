@@ -4,7 +4,8 @@
 # around 250 bases, reads of 150).
 # Semantics differ: fastp --merge also trims adapters unless told not to
 # (-A), and fastp's filter counts low-quality bases as a percentage; FastQC
-# computes more modules than the summary.
+# computes more modules than the summary; the detail pass with sequences
+# adds FastQC's duplication, over-represented and adapter modules.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 BENCH_TABLE="$BENCH_RESULTS/qc.tsv"
@@ -28,6 +29,10 @@ for t in 1 4; do
     "fastp -i '$r1' -I '$r2' -o '$work/q1.fastq' -O '$work/q2.fastq' -A -G -L -e 20 -q 15 -u 7 -n 50 -w $t -j '$work/f.json' -h '$work/f.html'"
   timed "tolp_summary threads=$t" $n \
     "Rscript -e \"invisible(tolp::tolp_summary(c('$r1', '$r2'), threads = $t))\""
+  timed "tolp_summary_detail threads=$t" $n \
+    "Rscript -e \"invisible(tolp::tolp_summary_detail(c('$r1', '$r2'), threads = $t))\""
+  timed "tolp_summary_detail sequences threads=$t" $n \
+    "Rscript -e \"invisible(tolp::tolp_summary_detail(c('$r1', '$r2'), threads = $t, sequences = TRUE))\""
   timed "fastp report only -w $t" $n \
     "fastp -i '$r1' -I '$r2' -A -G -Q -L -w $t -j '$work/f.json' -h '$work/f.html'"
   timed "fastqc -t $t" $n "fastqc -q -t $t -o '$work' '$r1' '$r2'"

@@ -6,7 +6,8 @@
 \usage{
 \method{autoplot}{tolp_summary}(
   object,
-  which = c("quality", "content", "length", "mean_quality", "insert_size", "n_content"),
+  which = c("quality", "content", "length", "mean_quality", "insert_size", "n_content",
+    "duplication", "overrepresented", "adapter_content"),
   sample = NULL,
   ...
 )
@@ -41,10 +42,19 @@ base and one panel per end.
 \item \code{"mean_quality"}: the distribution of per-read mean quality.
 \item \code{"insert_size"}: the insert sizes of overlapping pairs.
 \item \code{"n_content"}: the share of N per position, with lines at 5 \% and 20 \%.
+\item \code{"duplication"}: the share of reads and of distinct sequences at each
+duplication level, with the share of reads that would remain after
+deduplication.
+\item \code{"overrepresented"}: the ten most frequent over-represented sequences
+of each end as their share of the reads, with their possible source
+and lines at 0.1 \% and 1 \%.
+\item \code{"adapter_content"}: per position, the share of reads in which each
+known adapter has started, with lines at 5 \% and 10 \%.
 }
 
-A module without data (no reads, or no overlapping pairs) gives an empty
-figure that says so.
+The last three need the tables of \code{tolp_summary(detail = TRUE)} (see
+\code{\link[=tolp_summary_detail]{tolp_summary_detail()}}). A module without data (no reads, no
+overlapping pairs, no such tables) gives an empty figure that says so.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
@@ -54,4 +64,6 @@ ggplot2::autoplot(qc, "quality", sample = "sample")
 ggplot2::autoplot(qc, "content")
 figure <- tempfile(fileext = ".png")
 ggplot2::ggsave(figure, ggplot2::autoplot(qc, "insert_size"), width = 6, height = 4)
+ggplot2::autoplot(qc, "duplication")
+ggplot2::autoplot(qc, "adapter_content")
 }

@@ -58,7 +58,8 @@ changed with \code{\link[=tolp_options]{tolp_options()}}: \code{blocksize} (read
 \item Trimming and filtering: \code{\link[=tolp_preprocess]{tolp_preprocess()}}, \code{\link[=tolp_trim_adapters]{tolp_trim_adapters()}},
 \code{\link[=tolp_quality_filter]{tolp_quality_filter()}}, \code{\link[=tolp_merge_pairs]{tolp_merge_pairs()}}.
 \item Quality control: \code{\link[=tolp_summary]{tolp_summary()}} (with \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} for
-quality quantiles), figures by \code{ggplot2::autoplot()}, and a shareable
+quality quantiles, duplication levels, over-represented sequences and
+adapter content), figures by \code{ggplot2::autoplot()}, and a shareable
 HTML page by \code{\link[=tolp_report]{tolp_report()}}.
 \item Matching: \code{\link[=tolp_align]{tolp_align()}}; the counts
 that routing functions return are described in \link{tolp_counts}.

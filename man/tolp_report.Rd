@@ -27,7 +27,9 @@ For each sample the page shows the basic statistics of every read end, a
 pass / warn / fail flag per module with the limits it was judged by, and
 the figures of \link[=autoplot.tolp_summary]{autoplot()}: quality per position,
 base content, read lengths, mean read quality, N content and, for pairs,
-insert sizes. Quality boxes need the quantiles of
+insert sizes, and with the detail also sequence duplication, adapter
+content and the over-represented sequences. Quality boxes need the
+quantiles of
 \code{tolp_summary(detail = TRUE)}; without them the quality figure and flag
 use the mean. The limits (close to FastQC's) are:\tabular{lll}{
    module \tab warn \tab fail \cr
@@ -37,8 +39,16 @@ use the mean. The limits (close to FastQC's) are:\tabular{lll}{
    GC share of all bases \tab outside 30-70 \% \tab outside 20-80 \% \cr
    largest N share at a position \tab above 5 \% \tab above 20 \% \cr
    read lengths \tab more than one length \tab - \cr
+   reads that deduplication would remove \tab above 20 \% \tab above 50 \% \cr
+   largest share of the reads held by one sequence \tab above 0.1 \% \tab above 1 \% \cr
+   largest share of reads with one adapter by a position \tab above 5 \% \tab above 10 \% \cr
 }
 
+
+The last three (FastQC's limits), their figures and the table of
+over-represented sequences (the 20 most frequent per end) need the tables of
+\code{tolp_summary(detail = TRUE)}; a summary without them shows "no data"
+there.
 
 Several samples, for example \code{list(before = qc1, after = qc2)}, get a
 table of their basic statistics side by side and one of their flags, then

@@ -33,8 +33,10 @@ the number of processors is capped at that number. Outputs and results
 are the same for any number.}
 
 \item{detail}{\code{TRUE} to add, per end, the quality quantiles and N share
-per position of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} (a second pass over the input),
-which \link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
+per position, the duplication levels, the over-represented sequences
+and the adapter content of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} with
+\code{sequences = TRUE} (one second pass over the input), which
+\link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
 }
 \value{
 A list of class \code{"tolp_summary"} holding data frames named
@@ -46,7 +48,10 @@ A list of class \code{"tolp_summary"} holding data frames named
 when two inputs are given; and \code{insert_size} (\code{insert_size}, \code{count})
 when some pair overlapped. With \code{detail = TRUE} it also holds
 \code{per_base_quality_quantiles_R1} (and \verb{_R2}): \code{position}, \code{q10}, \code{q25},
-\code{q50}, \code{q75}, \code{q90}, \code{n_fraction}. It has \link[=print.tolp_summary]{print()},
+\code{q50}, \code{q75}, \code{q90}, \code{n_fraction}; and \code{duplication_levels_R1},
+\code{duplication_totals_R1}, \code{overrepresented_sequences_R1} and
+\code{adapter_content_R1} (and \verb{_R2}) as described at
+\code{\link[=tolp_summary_detail]{tolp_summary_detail()}}. It has \link[=print.tolp_summary]{print()},
 \link[=format.tolp_summary]{format()}, \link[=summary.tolp_summary]{summary()},
 \link[=as.data.frame.tolp_summary]{as.data.frame()} and
 \link[=plot.tolp_summary]{plot()} methods.

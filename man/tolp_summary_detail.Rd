@@ -2,13 +2,14 @@
 % Please edit documentation in R/summary-detail.R
 \name{tolp_summary_detail}
 \alias{tolp_summary_detail}
-\title{Quality quantiles and N content per position}
+\title{Quality quantiles, N content and sequence figures per read end}
 \usage{
 tolp_summary_detail(
   input,
   phred33 = TRUE,
   max_reads = NULL,
-  threads = getOption("tolp.threads", 1L)
+  threads = getOption("tolp.threads", 1L),
+  sequences = FALSE
 )
 }
 \arguments{
@@ -24,11 +25,23 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{sequences}{\code{TRUE} to add the duplication levels, over-represented
+sequences and adapter content of each end.}
 }
 \value{
 A list of data frames named \code{R1} (and \code{R2} for pairs), each with
 one row per position: \code{position}, \code{q10}, \code{q25}, \code{q50}, \code{q75}, \code{q90}
-and \code{n_fraction}. An end without reads has no rows.
+and \code{n_fraction}. An end without reads has no rows. With
+\code{sequences = TRUE}, followed for each end by
+\code{duplication_levels_R1} (\code{level}, \code{distinct_percent},
+\code{reads_percent}; no rows without reads), \code{duplication_totals_R1} (one
+row: \code{tracked_reads}, \code{distinct_sequences} among them, and
+\code{remaining_percent}, the share of reads left after deduplication),
+\code{overrepresented_sequences_R1} (\code{sequence}, \code{count}, \code{percent} of the
+reads, \code{source}, \code{NA} when nothing known matches) and
+\code{adapter_content_R1} (\code{position}, \code{adapter}, \code{fraction} of the
+reads), and the same four for R2.
 }
 \description{
 Reads one FASTQ file, or the two files of a read pair in lock-step, and
@@ -41,6 +54,33 @@ percentile \code{p} is the lowest score that at least \code{p} \% of the reads
 reaching the position do not exceed. The tables do not depend on the
 thread count.
 }
+\details{
+With \code{sequences = TRUE} the same pass also measures, the way FastQC
+does:
+\itemize{
+\item \strong{Duplication levels.} The distinct sequences among the first 100,000
+reads (by read number) are tracked and their occurrences counted
+through the whole input; a read longer than 75 bases counts by its
+first 50. The share of distinct sequences and of reads at each
+duplication level (\code{"1"} to \code{"9"}, then \code{">10"}, \code{">50"}, \code{">100"},
+\code{">500"}, \code{">1k"}, \code{">5k"}, \code{">10k"}) is estimated from them,
+allowing for the sequences those first reads missed, and so is the
+share of reads that would remain after deduplication.
+\item \strong{Over-represented sequences.} Tracked sequences (counted the same
+way) that make up more than 0.1 \% of the reads, most frequent first,
+with a possible source: the known Illumina adapter or primer (TruSeq
+read 1 and read 2 adapters, TruSeq universal adapter, Nextera read 1
+and read 2 adapters and transposase sequences, small RNA 3' and 5'
+adapters) or poly-A / poly-G run that shares at least 20 bases with
+the sequence or its reverse complement (or wholly holds a shorter
+sequence).
+\item \strong{Adapter content.} For each position, the share of reads in which a
+12-base adapter k-mer starts at or before it: Illumina Universal
+(\code{AGATCGGAAGAG}), Nextera (\code{CTGTCTCTTATA}), small RNA 3'
+(\code{TGGAATTCTCGG}), poly-A and poly-G. A read counts once per adapter,
+at its first match; an \code{N} breaks a k-mer.
+}
+}
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
@@ -48,6 +88,13 @@ detail <- tolp_summary_detail(c(r1, r2))
 head(detail$R1)
 # Positions where a tenth of the reads score below 20.
 subset(detail$R2, q10 < 20)$position
+figures <- tolp_summary_detail(r1, sequences = TRUE)
+figures$duplication_totals_R1
+head(figures$overrepresented_sequences_R1)
+# Where the Illumina adapter reaches 1 \% of the reads, if anywhere.
+universal <- subset(figures$adapter_content_R1,
+                    adapter == "Illumina Universal Adapter" & fraction > 0.01)
+head(universal$position, 1)
 }
 \seealso{
 \code{\link[=tolp_summary]{tolp_summary()}} with \code{detail = TRUE} adds these tables to a

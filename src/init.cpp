@@ -47,6 +47,8 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_demux_counted", as_dl_func(&_tolp_rcpp_tolp_demux_counted), 5},
     {"_tolp_rcpp_tolp_preprocess", as_dl_func(&_tolp_rcpp_tolp_preprocess), 12},
     {"_tolp_rcpp_tolp_summary_detail", as_dl_func(&_tolp_rcpp_tolp_summary_detail), 4},
+    {"_tolp_rcpp_tolp_summary_detail_sequences",
+     as_dl_func(&_tolp_rcpp_tolp_summary_detail_sequences), 4},
     {nullptr, nullptr, 0}};
 
 }  // namespace

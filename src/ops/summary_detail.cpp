@@ -1,7 +1,9 @@
 #include "ops/summary_detail.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/options.h"
@@ -11,8 +13,8 @@
 namespace tolp_internal {
 
 void DetailAccum::add_read(const tolp::Read& read, int offset) {
+  if (!is_tabulated(read)) return;
   const size_t len = read.sequence.size();
-  if (len == 0 || read.quality.size() != len) return;
   if (score_counts.size() < len) {
     score_counts.resize(len, {});
     n_counts.resize(len, 0);
@@ -71,33 +73,80 @@ std::vector<DetailRow> detail_rows(const DetailAccum& accum) {
 
 }  // namespace tolp_internal
 
-tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
-                                                      bool phred33, unsigned long long max_reads,
-                                                      int threads) {
-  using namespace tolp_internal;
+namespace tolp_internal {
+
+namespace {
+
+// One thread's counts for one read end. The duplication share enrols its
+// address with the counter, which the per-thread store keeps in place.
+struct DetailPart {
+  DetailAccum quality;
+  AdapterAccum adapters;
+  DuplicationPart duplication;
+};
+
+}  // namespace
+
+SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
+                                  unsigned long long max_reads, int threads, bool sequences) {
   if (input.empty() || input.size() > 2)
     throw std::runtime_error("input must contain 1 or 2 fastq files");
   const size_t ends = input.size();
   const int offset = phred33 ? 33 : 64;
   const bool per_thread = threads > 1;
-  PerThread<DetailAccum> r1_accums(per_thread);
-  PerThread<DetailAccum> r2_accums(per_thread);
-  PerThread<DetailAccum>* accums[] = {&r1_accums, &r2_accums};
-  tolp::Kernel kernel = [&accums, ends, offset](std::vector<tolp::Read> batch,
-                                                unsigned long long) {
+  PerThread<DetailPart> r1_parts(per_thread);
+  PerThread<DetailPart> r2_parts(per_thread);
+  PerThread<DetailPart>* parts[] = {&r1_parts, &r2_parts};
+  DuplicationCounter r1_duplication, r2_duplication;
+  DuplicationCounter* duplication[] = {&r1_duplication, &r2_duplication};
+  tolp::Kernel kernel = [&parts, &duplication, ends, offset, sequences](
+                            std::vector<tolp::Read> batch, unsigned long long index) {
     if (batch.size() != ends)
       throw std::runtime_error("rcpp_tolp_summary_detail: expected batches of size " +
                                std::to_string(ends));
-    for (size_t e = 0; e < ends; ++e) accums[e]->local().add_read(batch[e], offset);
+    for (size_t e = 0; e < ends; ++e) {
+      DetailPart& part = parts[e]->local();
+      const tolp::Read& read = batch[e];
+      part.quality.add_read(read, offset);
+      if (!sequences) continue;
+      const bool counted = is_tabulated(read);
+      if (counted) part.adapters.add_read(read.sequence);
+      duplication[e]->count(part.duplication,
+                            counted ? std::optional<std::string_view>(read.sequence)
+                                    : std::nullopt,
+                            index);
+    }
     return std::vector<std::pair<std::string, tolp::Read>>();
   };
   tolp_run(input, kernel, std::max(1, threads), config_from_options(false, max_reads));
 
   SummaryDetail result;
   for (size_t e = 0; e < ends; ++e) {
-    DetailAccum total;
-    accums[e]->for_each([&total](const DetailAccum& part) { total.add(part); });
-    result.ends.push_back(detail_rows(total));
+    DetailAccum quality;
+    AdapterAccum adapters;
+    parts[e]->for_each([&quality, &adapters](const DetailPart& part) {
+      quality.add(part.quality);
+      adapters.add(part.adapters);
+    });
+    result.ends.push_back(detail_rows(quality));
+    if (!sequences) continue;
+    const CountedSequences counted = duplication[e]->finish();
+    result.sequences.push_back({duplication_figures(counted), overrepresented_rows(counted),
+                                adapter_content_rows(adapters)});
   }
   return result;
+}
+
+}  // namespace tolp_internal
+
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
+                                                      bool phred33, unsigned long long max_reads,
+                                                      int threads) {
+  return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, false);
+}
+
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail_sequences(
+    const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
+    int threads) {
+  return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, true);
 }

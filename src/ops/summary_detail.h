@@ -1,7 +1,9 @@
 // Per-position detail of the quality-control summary: quality quantiles
 // from a histogram of scores at each position, and the share of N bases,
-// for each read end. Read with the same rules as the summary (reads
-// without bases, or whose quality length differs, are left out).
+// for each read end; on request, in the same pass, the figures about whole
+// sequences (duplication levels, over-represented sequences, adapter
+// content). Read with the same rules as the summary (reads without bases,
+// or whose quality length differs, are left out).
 #ifndef TOLP_OPS_SUMMARY_DETAIL_H
 #define TOLP_OPS_SUMMARY_DETAIL_H
 
@@ -11,8 +13,16 @@
 #include <vector>
 
 #include "core/read.h"
+#include "ops/adapter_content.h"
+#include "ops/duplication.h"
+#include "ops/overrepresented.h"
 
 namespace tolp_internal {
+
+// Whether a read enters the tables: it has bases, and a quality for each.
+inline bool is_tabulated(const tolp::Read& read) {
+  return !read.sequence.empty() && read.quality.size() == read.sequence.size();
+}
 
 // Scores above this are counted as this: Phred+33 printable bytes end at 126.
 constexpr int kMaxDetailScore = 93;
@@ -36,14 +46,29 @@ struct DetailRow {
 // score whose cumulative count reaches p of the reads at the position.
 std::vector<DetailRow> detail_rows(const DetailAccum& accum);
 
+struct SequenceFigures {
+  DuplicationFigures duplication;
+  std::vector<OverrepresentedRow> overrepresented;
+  std::vector<AdapterContentRow> adapter_content;
+};
+
 struct SummaryDetail {
   std::vector<std::vector<DetailRow>> ends;  // R1, then R2 for pairs
+  std::vector<SequenceFigures> sequences;    // per end when asked for, else empty
 };
+
+// The pass behind both routines below; `sequences` adds the figures about
+// whole sequences.
+SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
+                                  unsigned long long max_reads, int threads, bool sequences);
 
 }  // namespace tolp_internal
 
 tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
                                                       bool phred33, unsigned long long max_reads,
                                                       int threads);
+tolp_internal::SummaryDetail rcpp_tolp_summary_detail_sequences(
+    const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
+    int threads);
 
 #endif

@@ -34,6 +34,7 @@ SEXP _tolp_rcpp_tolp_demux_counted(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_preprocess(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                 SEXP);
 SEXP _tolp_rcpp_tolp_summary_detail(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP, SEXP, SEXP, SEXP);
 }
 
 #endif

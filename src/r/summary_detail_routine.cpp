@@ -1,5 +1,6 @@
 // .Call glue of the per-position summary detail: one data frame per read
-// end, in a list named R1 (and R2 for pairs).
+// end, in a list named R1 (and R2 for pairs); with the sequence figures,
+// four more data frames per end after those.
 #include <Rcpp.h>
 
 #include "ops/summary_detail.h"
@@ -32,6 +33,78 @@ Rcpp::DataFrame detail_frame(const std::vector<tolp_internal::DetailRow>& rows) 
                                  Named("q90") = q90, Named("n_fraction") = n_fraction);
 }
 
+Rcpp::DataFrame duplication_levels_frame(const tolp_internal::DuplicationFigures& figures) {
+  const R_xlen_t n = static_cast<R_xlen_t>(figures.rows.size());
+  Rcpp::CharacterVector level(n);
+  Rcpp::NumericVector distinct_percent(n), reads_percent(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    level[i] = figures.rows[i].level;
+    distinct_percent[i] = figures.rows[i].distinct_percent;
+    reads_percent[i] = figures.rows[i].reads_percent;
+  }
+  return Rcpp::DataFrame::create(Named("level") = level,
+                                 Named("distinct_percent") = distinct_percent,
+                                 Named("reads_percent") = reads_percent,
+                                 Named("stringsAsFactors") = false);
+}
+
+Rcpp::DataFrame duplication_totals_frame(const tolp_internal::DuplicationFigures& figures) {
+  const double remaining =
+      figures.remaining_percent ? *figures.remaining_percent : NA_REAL;
+  return Rcpp::DataFrame::create(
+      Named("tracked_reads") = static_cast<double>(figures.tracked_reads),
+      Named("distinct_sequences") = static_cast<double>(figures.distinct_sequences),
+      Named("remaining_percent") = remaining);
+}
+
+Rcpp::DataFrame overrepresented_frame(const std::vector<tolp_internal::OverrepresentedRow>& rows) {
+  const R_xlen_t n = static_cast<R_xlen_t>(rows.size());
+  Rcpp::CharacterVector sequence(n), source(n);
+  Rcpp::NumericVector count(n), percent(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    sequence[i] = rows[i].sequence;
+    count[i] = static_cast<double>(rows[i].count);
+    percent[i] = rows[i].percent;
+    source[i] = rows[i].source.empty() ? Rcpp::String(NA_STRING) : Rcpp::String(rows[i].source);
+  }
+  return Rcpp::DataFrame::create(Named("sequence") = sequence, Named("count") = count,
+                                 Named("percent") = percent, Named("source") = source,
+                                 Named("stringsAsFactors") = false);
+}
+
+Rcpp::DataFrame adapter_content_frame(const std::vector<tolp_internal::AdapterContentRow>& rows) {
+  const R_xlen_t n = static_cast<R_xlen_t>(rows.size());
+  Rcpp::IntegerVector position(n);
+  Rcpp::CharacterVector adapter(n);
+  Rcpp::NumericVector fraction(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    position[i] = rows[i].position;
+    adapter[i] = rows[i].adapter;
+    fraction[i] = rows[i].fraction;
+  }
+  return Rcpp::DataFrame::create(Named("position") = position, Named("adapter") = adapter,
+                                 Named("fraction") = fraction,
+                                 Named("stringsAsFactors") = false);
+}
+
+// R1 (and R2) quantile tables, then, when the pass counted them, each
+// end's duplication levels and totals, over-represented sequences and
+// adapter content.
+Rcpp::List detail_list(const tolp_internal::SummaryDetail& detail) {
+  Rcpp::List list;
+  const std::string ends[] = {"R1", "R2"};
+  for (size_t e = 0; e < detail.ends.size() && e < 2; ++e)
+    list[ends[e]] = detail_frame(detail.ends[e]);
+  for (size_t e = 0; e < detail.sequences.size() && e < 2; ++e) {
+    const tolp_internal::SequenceFigures& figures = detail.sequences[e];
+    list["duplication_levels_" + ends[e]] = duplication_levels_frame(figures.duplication);
+    list["duplication_totals_" + ends[e]] = duplication_totals_frame(figures.duplication);
+    list["overrepresented_sequences_" + ends[e]] = overrepresented_frame(figures.overrepresented);
+    list["adapter_content_" + ends[e]] = adapter_content_frame(figures.adapter_content);
+  }
+  return list;
+}
+
 }  // namespace
 
 extern "C" SEXP _tolp_rcpp_tolp_summary_detail(SEXP inputSEXP, SEXP phred33SEXP,
@@ -41,12 +114,17 @@ extern "C" SEXP _tolp_rcpp_tolp_summary_detail(SEXP inputSEXP, SEXP phred33SEXP,
     input_parameter<bool>::type phred33(phred33SEXP);
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    const tolp_internal::SummaryDetail detail =
-        rcpp_tolp_summary_detail(input, phred33, max_reads, threads);
-    Rcpp::List list;
-    const char* const ends[] = {"R1", "R2"};
-    for (size_t e = 0; e < detail.ends.size() && e < 2; ++e)
-      list[ends[e]] = detail_frame(detail.ends[e]);
-    return list;
+    return detail_list(rcpp_tolp_summary_detail(input, phred33, max_reads, threads));
+  });
+}
+
+extern "C" SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP inputSEXP, SEXP phred33SEXP,
+                                                         SEXP maxReadsSEXP, SEXP threadsSEXP) {
+  return call_guarded([&]() -> SEXP {
+    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
+    input_parameter<bool>::type phred33(phred33SEXP);
+    input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
+    input_parameter<int>::type threads(threadsSEXP);
+    return detail_list(rcpp_tolp_summary_detail_sequences(input, phred33, max_reads, threads));
   });
 }

@@ -54,7 +54,10 @@ test_that("the detail of the sample pair agrees with the summary and across thre
   detailed <- tolp_summary(c(sample_r1(), sample_r2()), threads = 2, detail = TRUE)
   expect_identical(unclass(detailed)[names(plain)], unclass(plain))
   expect_identical(setdiff(names(detailed), names(plain)),
-                   c("per_base_quality_quantiles_R1", "per_base_quality_quantiles_R2"))
+                   c("per_base_quality_quantiles_R1", "per_base_quality_quantiles_R2",
+                     paste0(rep(c("duplication_levels_", "duplication_totals_",
+                                  "overrepresented_sequences_", "adapter_content_"), 2),
+                            rep(c("R1", "R2"), each = 4))))
   expect_identical(detailed$per_base_quality_quantiles_R2, one$R2)
 })
 
@@ -72,7 +75,8 @@ layer_geoms <- function(plot) vapply(plot$layers, function(l) class(l$geom)[1], 
 
 test_that("autoplot draws each module with the sample in its title", {
   qc <- sample_qc()
-  for (which in c("quality", "content", "length", "mean_quality", "insert_size", "n_content")) {
+  for (which in c("quality", "content", "length", "mean_quality", "insert_size", "n_content",
+                  "duplication", "overrepresented", "adapter_content")) {
     plot <- ggplot2::autoplot(qc, which, sample = "pair A")
     expect_s3_class(plot, "ggplot")
     expect_match(plot$labels$title, "^pair A: ", info = which)
@@ -99,9 +103,15 @@ test_that("autoplot draws each module with the sample in its title", {
 test_that("autoplot says when a module has nothing to draw", {
   empty <- tolp_summary(write_fastq(make_reads(0)), detail = TRUE)
   single <- tolp_summary(write_fastq(uniform_reads()))
+  detailed <- tolp_summary(write_fastq(uniform_reads(n = 5L)), detail = TRUE)
+  no_detail <- "no sequence figures: summarise with detail = TRUE"
   cases <- list(list(empty, "quality", "no reads"), list(empty, "content", "no reads"),
                 list(empty, "length", "no reads"), list(empty, "n_content", "no reads"),
-                list(single, "insert_size", "single reads: no insert sizes"))
+                list(single, "insert_size", "single reads: no insert sizes"),
+                list(empty, "duplication", "no reads"), list(empty, "adapter_content", "no reads"),
+                list(empty, "overrepresented", "no over-represented sequences"),
+                list(single, "duplication", no_detail), list(single, "overrepresented", no_detail),
+                list(single, "adapter_content", no_detail))
   for (case in cases) {
     plot <- ggplot2::autoplot(case[[1]], case[[2]], sample = "s")
     built <- ggplot2::ggplot_build(plot)
@@ -153,9 +163,9 @@ test_that("a report of one sample holds its tables, flags and figures inline", {
   expect_match(text, "<title>Run 7</title>", fixed = TRUE)
   # The style sheet arrives unescaped, quotes included.
   expect_match(text, "font-family: 'DejaVu Sans'", fixed = TRUE)
-  # Six figures for pairs, each one a decodable PNG.
+  # Eight figures for pairs with the detail, each one a decodable PNG.
   images <- regmatches(text, gregexpr("data:image/png;base64,[A-Za-z0-9+/=]+", text))[[1]]
-  expect_length(images, 6L)
+  expect_length(images, 8L)
   png_bytes <- jsonlite::base64_dec(sub("^data:image/png;base64,", "", images[1]))
   expect_identical(png_bytes[2:4], charToRaw("PNG"))
   for (text_shown in c("Quality per position", "below 28", "outside 20-80", "above 5",
@@ -242,5 +252,7 @@ test_that("Chromium opens the report without a console error", {
                                        file.path(dir, "qc.html")))
   expect_identical(page$console, character())
   expect_match(page$dom, "<h2>b</h2>", fixed = TRUE)
-  expect_length(regmatches(page$dom, gregexpr("<img ", page$dom))[[1]], 11L)
+  for (module in c("Sequence duplication", "Over-represented sequences", "Adapter content"))
+    expect_match(page$dom, module, fixed = TRUE, info = module)
+  expect_length(regmatches(page$dom, gregexpr("<img ", page$dom))[[1]], 13L)
 })
