@@ -77,16 +77,28 @@ FastqGraphOutput::FastqGraphOutput(const std::string& path, int level)
     : GraphOutput(path), writer_(path, level) {}
 
 void FastqGraphOutput::encode(EncodeJob& job) {
-  std::string bytes = encode_fastq_block(job.reads, writer_.encoding(), true);
+  Encoded encoded;
   const size_t reads = job.reads.size();
-  ReadPointers().swap(job.reads);
-  job.source.reset();
-  parked_.park(job.sequence, std::move(bytes), reads);
+  if (writer_.encoding().codec == FastqCodec::plain) {
+    encoded.reads = std::move(job.reads);
+    encoded.source = std::move(job.source);
+  } else {
+    encoded.bytes = encode_fastq_block(job.reads, writer_.encoding(), true);
+    ReadPointers().swap(job.reads);
+    job.source.reset();
+  }
+  parked_.park(job.sequence, std::move(encoded), reads);
 }
 
 uint64_t FastqGraphOutput::write_parked(uint64_t& written) {
-  return parked_.write_in_order([this](std::string&& bytes) { writer_.write_encoded(bytes); },
-                                written);
+  return parked_.write_in_order(
+      [this](Encoded&& encoded) {
+        if (encoded.source)
+          writer_.write_block(encoded.reads);
+        else
+          writer_.write_encoded(encoded.bytes);
+      },
+      written);
 }
 
 void FastqGraphOutput::close() {

@@ -120,7 +120,9 @@ class ParkedBlocks {
   uint64_t next_ = 0;
 };
 
-// One FASTQ output: blocks encoded by encode_fastq_block.
+// One FASTQ output: blocks encoded by encode_fastq_block. Plain text is
+// not encoded ahead: its writer formats the reads as it writes them, so a
+// block's text is never held whole.
 class FastqGraphOutput : public GraphOutput {
  public:
   FastqGraphOutput(const std::string& path, int level);
@@ -132,8 +134,14 @@ class FastqGraphOutput : public GraphOutput {
   void remove() noexcept override;
 
  private:
+  // Compressed bytes, or for plain text the reads themselves.
+  struct Encoded {
+    std::string bytes;
+    ReadPointers reads;
+    std::shared_ptr<const RoutedBlock> source;
+  };
   MultiWriter writer_;
-  ParkedBlocks<std::string> parked_;
+  ParkedBlocks<Encoded> parked_;
 };
 
 // One block-format output (.tolp file or .mem key): reads are gathered

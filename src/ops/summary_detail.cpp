@@ -99,26 +99,27 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
   PerThread<DetailPart>* parts[] = {&r1_parts, &r2_parts};
   DuplicationCounter r1_duplication, r2_duplication;
   DuplicationCounter* duplication[] = {&r1_duplication, &r2_duplication};
-  tolp::Kernel kernel = [&parts, &duplication, ends, offset, sequences](
-                            std::vector<tolp::Read> batch, unsigned long long index) {
-    if (batch.size() != ends)
+  BlockKernel kernel = [&parts, &duplication, ends, offset, sequences](const KernelRange& range) {
+    if (range.inputs() != ends)
       throw std::runtime_error("rcpp_tolp_summary_detail: expected batches of size " +
                                std::to_string(ends));
     for (size_t e = 0; e < ends; ++e) {
       DetailPart& part = parts[e]->local();
-      const tolp::Read& read = batch[e];
-      part.quality.add_read(read, offset);
-      if (!sequences) continue;
-      const bool counted = is_tabulated(read);
-      if (counted) part.adapters.add_read(read.sequence);
-      duplication[e]->count(part.duplication,
-                            counted ? std::optional<std::string_view>(read.sequence)
-                                    : std::nullopt,
-                            index);
+      for (size_t j = range.from; j < range.to; ++j) {
+        const tolp::Read& read = range.read(e, j);
+        part.quality.add_read(read, offset);
+        if (!sequences) continue;
+        const bool counted = is_tabulated(read);
+        if (counted) part.adapters.add_read(read.sequence);
+        duplication[e]->count(part.duplication,
+                              counted ? std::optional<std::string_view>(read.sequence)
+                                      : std::nullopt,
+                              range.index_of(j));
+      }
     }
-    return std::vector<std::pair<std::string, tolp::Read>>();
   };
-  tolp_run(input, kernel, std::max(1, threads), config_from_options(false, max_reads));
+  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads),
+                        config_from_options(false, max_reads));
 
   SummaryDetail result;
   for (size_t e = 0; e < ends; ++e) {

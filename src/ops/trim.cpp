@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "ops/input_routes.h"
 #include "match/matchers.h"
 #include "ops/match_checks.h"
 
@@ -41,21 +42,26 @@ LabelCounts trim_adapters(const std::vector<std::string>& input,
   check_adapters(adapters);
   check_max_distance(max_distance);
   LabelCounter counter(threads > 1);
-  tolp::Kernel kernel = [&](std::vector<tolp::Read> batch, unsigned long long) {
+  BlockKernel kernel = [&](const KernelRange& range) {
     CountMap& counts = counter.local();
-    const size_t j = first_matching_adapter(adapters, batch[0].sequence, max_distance);
-    if (j == adapters.size()) {
-      ++counts[kNoAdapterLabel];
-      if (discard_untrimmed) return std::vector<std::pair<std::string, tolp::Read>>();
-    } else {
-      // The match covers exactly the adapter's length at the read's start.
-      trim_read(batch[0], adapters[j].size(), batch[0].sequence.size());
-      ++counts[adapters[j]];
+    std::vector<uint32_t> ids;
+    output_ids(range.routes, output, ids);
+    for (size_t j = range.from; j < range.to; ++j) {
+      tolp::Read& first = range.read(0, j);
+      const size_t a = first_matching_adapter(adapters, first.sequence, max_distance);
+      if (a == adapters.size()) {
+        ++counts[kNoAdapterLabel];
+        if (discard_untrimmed) continue;
+      } else {
+        // The match covers exactly the adapter's length at the read's start.
+        trim_read(first, adapters[a].size(), first.sequence.size());
+        ++counts[adapters[a]];
+      }
+      route_batch(range, ids, j);
     }
-    return tolp::zip(output, std::move(batch));
   };
   tolp_run_with_outputs(input, named_outputs("output", output), kernel, std::max(1, threads),
-           config_from_options(false, 0));
+                        config_from_options(false, 0));
   return counter.combined();
 }
 
