@@ -41,7 +41,7 @@ void add_chunk_command(CLI::App& app) {
     const auto input = input_paths(args->input);
     const auto prefix = output_paths(args->prefix);
     apply_format_options(args->run);
-    rcpp_tolp_chunk(input, prefix, args->suffix, args->chunk_size, args->run.threads);
+    run_tolp_chunk(input, prefix, args->suffix, args->chunk_size, args->run.threads);
   });
 }
 

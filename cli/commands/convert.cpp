@@ -31,7 +31,7 @@ void add_convert_command(CLI::App& app) {
     const auto input = input_paths(args->input);
     const auto output = output_paths(args->output);
     apply_format_options(args->run);
-    rcpp_tolp_convert(input, output, args->run.threads);
+    run_tolp_convert(input, output, args->run.threads);
   });
 }
 

@@ -36,7 +36,7 @@ void add_downsample_command(CLI::App& app) {
     const auto input = input_paths(args->input);
     const auto output = output_paths(args->output);
     apply_format_options(args->run);
-    rcpp_tolp_downsample(input, output, args->amount, args->run.threads);
+    run_tolp_downsample(input, output, args->amount, args->run.threads);
   });
 }
 

@@ -44,7 +44,7 @@ void add_slice_command(CLI::App& app) {
     std::vector<unsigned long long> zero_based;
     for (unsigned long long index : args->indices) zero_based.push_back(index - 1);
     apply_format_options(args->run);
-    rcpp_tolp_slice(input, output, args->head, zero_based, args->run.threads);
+    run_tolp_slice(input, output, args->head, zero_based, args->run.threads);
   });
   add_run_options(*command, args->run);
 }

@@ -101,7 +101,7 @@ void add_summary_command(CLI::App& app) {
     const auto input = input_paths(args->input);
     apply_format_options(args->run);
     const tolp_internal::SummaryResult result =
-        rcpp_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
+        run_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
                           args->max_reads, args->run.threads);
     if (args->format == "json") {
       print_summary_json(std::cout, args->input, result);

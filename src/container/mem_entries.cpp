@@ -2,7 +2,7 @@
 
 #include "container/mem_store.h"
 
-MemListing rcpp_tolp_mem_list() {
+MemListing list_mem_keys() {
   const std::vector<tolp_internal::MemStore::KeyReads> rows = tolp_internal::mem_store.list();
   MemListing listing;
   listing.mem_key.reserve(rows.size());
@@ -14,4 +14,4 @@ MemListing rcpp_tolp_mem_list() {
   return listing;
 }
 
-bool rcpp_tolp_mem_remove(const std::string& key) { return tolp_internal::mem_store.remove(key); }
+bool remove_mem_key(const std::string& key) { return tolp_internal::mem_store.remove(key); }

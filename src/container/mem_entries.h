@@ -12,11 +12,11 @@ struct MemListing {
   std::vector<double> n_reads;  // reads summed over the key's blocks
 };
 
-MemListing rcpp_tolp_mem_list();
+MemListing list_mem_keys();
 
 // Erases the key and its blocks; false when it was absent. Any string is
 // accepted. A key that a running job reads or writes is refused with
 // "mem key in use by a running job: " + key.
-bool rcpp_tolp_mem_remove(const std::string& key);
+bool remove_mem_key(const std::string& key);
 
 #endif

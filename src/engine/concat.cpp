@@ -6,8 +6,7 @@
 #include <tbb/global_control.h>
 
 #include "core/sequence.h"
-#include "engine/serial_router.h"
-#include "engine/concat_graphs.h"
+#include "engine/run_graph.h"
 #include "engine/run.h"
 #include "engine/serial_engine.h"
 #include "engine/input_progress.h"
@@ -33,13 +32,14 @@ void tolp_concat(const std::vector<std::string>& inputs, const std::string& outp
   }
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism,
                           static_cast<size_t>(threads));
-  if (is_block_format_path(output)) {
-    TolpConcatGraph graph(inputs, config, mem_store, output);
-    graph.run();
-  } else {
-    FastqConcatGraph graph(inputs, config, mem_store, output);
-    graph.run();
-  }
+  // Every read of the one stream of blocks goes to the output.
+  BlockKernel copy_all = [&output](const KernelRange& range) {
+    const uint32_t id = range.routes.output_id(output);
+    for (size_t j = range.from; j < range.to; ++j) range.routes.route(id, 0, j);
+  };
+  TolpRunGraph graph(inputs, copy_all, config, mem_store, {NamedOutput{output, "output", 0}},
+                     InputOrder::one_after_another);
+  graph.run();
 }
 
 namespace tolp_internal {

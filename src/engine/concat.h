@@ -1,7 +1,9 @@
 // Concatenation: every read of the first input, then every read of the
-// second, and so on, into one output of any format. No kernel and no
-// lock-step reading; reads are decoded and written anew, so container
-// outputs get blocks of the run's blocksize whatever the inputs held.
+// second, and so on, into one output of any format. No lock-step reading:
+// with threads the engine's graph reads the inputs one after another as a
+// single stream of blocks. Reads are decoded and written anew, so
+// container outputs get blocks of the run's blocksize whatever the inputs
+// held.
 //
 // Concatenation calls nothing of the host but config.interrupt_check, on
 // the calling thread only, so unlike tolp_run its C-callable entry lives
@@ -17,7 +19,7 @@
 #include "container/mem_store.h"
 #include "core/read.h"
 
-// Serial for threads < 2; otherwise a pipeline capped at `threads` threads.
+// Serial for threads < 2; otherwise the engine's graph capped at `threads` threads.
 // A failure removes the output and rethrows; an input that cannot be opened
 // fails before the output is created or truncated.
 void tolp_concat(const std::vector<std::string>& inputs, const std::string& output, int threads,

@@ -25,19 +25,21 @@ uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
                            tolp::TolpRunConfig config, MemStore& store,
-                           const std::vector<NamedOutput>& named)
-    : TolpRunGraph(inputs, config, store, &kernel, named) {}
+                           const std::vector<NamedOutput>& named, InputOrder order)
+    : TolpRunGraph(inputs, config, store, &kernel, named, order) {}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                            MemStore& store, const std::vector<NamedOutput>& named)
-    : TolpRunGraph(inputs, config, store, nullptr, named) {}
+    : TolpRunGraph(inputs, config, store, nullptr, named, InputOrder::side_by_side) {}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                            MemStore& store, BlockKernel* kernel,
-                           const std::vector<NamedOutput>& named)
+                           const std::vector<NamedOutput>& named, InputOrder order)
     : config_(config),
+      input_order_(order),
       caller_(std::this_thread::get_id()),
       readers_(open_readers(inputs, store, true)),
+      slots_(order == InputOrder::side_by_side ? readers_.size() : 1),
       progress_(readers_, inputs),
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
@@ -58,7 +60,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
         return Token();
       }) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
-  for (size_t k = 1; k < inputs.size(); ++k) {
+  for (size_t k = 1; k < slots_; ++k) {
     followers_.push_back(
         std::make_unique<ReaderNode>(graph_, 1, [this, k](Token) { return reader_node_body(k); }));
     tbb::flow::make_edge(*followers_.back(), join_);
@@ -96,8 +98,25 @@ TolpRunGraph::BlockPtr TolpRunGraph::leader_body() {
     failed_ = true;
     return std::make_shared<Block>();
   }
+  if (input_order_ == InputOrder::one_after_another) return chained_reader_body();
   for (auto& follower : followers_) follower->try_put(Token());
   return reader_node_body(0);
+}
+
+TolpRunGraph::BlockPtr TolpRunGraph::chained_reader_body() {
+  std::shared_ptr<Block> block = pool_->acquire();
+  block->reader_index = 0;
+  for (; current_input_ < readers_.size(); ++current_input_) {
+    readers_[current_input_]->read_block(block->reads, config_.blocksize);
+    reads_read_[current_input_] += block->reads.size();
+    if (block->reads.empty()) continue;
+    block->block_index = next_block_[0]++;
+    // A short block ends its input.
+    if (block->reads.size() < config_.blocksize) ++current_input_;
+    return block;
+  }
+  block->reads.clear();
+  return block;
 }
 
 TolpRunGraph::BlockPtr TolpRunGraph::reader_node_body(size_t input) {
@@ -126,7 +145,7 @@ void TolpRunGraph::join_body(const BlockPtr& block) {
   if (!block || block->reads.empty()) return;
   const uint64_t number = block->block_index;
   JoinedBlock& entry = pending_joins_[number];
-  if (entry.blocks.empty()) entry.reset(readers_.size());
+  if (entry.blocks.empty()) entry.reset(slots_);
   entry.insert(block, block->reader_index);
   if (!entry.complete()) return;
   JoinedBlock joined = std::move(entry);
@@ -195,6 +214,9 @@ void TolpRunGraph::fail_and_rethrow(std::exception_ptr error) {
 }
 
 std::vector<uint64_t> TolpRunGraph::excess_readers() const {
+  // Inputs read one after another are never joined, so none has reads to
+  // spare.
+  if (input_order_ == InputOrder::one_after_another) return {};
   return serial_excess_readers(reads_read_);
 }
 

@@ -53,6 +53,12 @@
 
 namespace tolp_internal {
 
+// How the inputs make blocks: side by side (block b of every input joined
+// into one, batch j holding read j of each), or one after another as one
+// stream of single-input blocks (concatenation; a block never mixes two
+// inputs).
+enum class InputOrder { side_by_side, one_after_another };
+
 class TolpRunGraph {
  public:
   // The on-caller process stage: takes one joined block (all slots filled)
@@ -64,7 +70,8 @@ class TolpRunGraph {
   // .mem inputs and outputs live in `store`.
   TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
                tolp::TolpRunConfig config, MemStore& store,
-               const std::vector<NamedOutput>& named = {});
+               const std::vector<NamedOutput>& named = {},
+               InputOrder order = InputOrder::side_by_side);
   // Process stage on the calling thread, for run_on_caller().
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                MemStore& store, const std::vector<NamedOutput>& named = {});
@@ -98,10 +105,14 @@ class TolpRunGraph {
   using ReaderNode = tbb::flow::function_node<Token, BlockPtr>;
 
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-               MemStore& store, BlockKernel* kernel, const std::vector<NamedOutput>& named);
+               MemStore& store, BlockKernel* kernel, const std::vector<NamedOutput>& named,
+               InputOrder order);
 
   BlockPtr leader_body();
   BlockPtr reader_node_body(size_t input);
+  // One after another: the next block of the first input not yet at its
+  // end; an empty block once every input is.
+  BlockPtr chained_reader_body();
   void join_body(const BlockPtr& block);
   ProcessedPtr process_node_body(const JoinedBlock& joined);
   void route_body(const ProcessedPtr& block);
@@ -119,9 +130,12 @@ class TolpRunGraph {
 
   tbb::flow::graph graph_;
   const tolp::TolpRunConfig config_;
+  const InputOrder input_order_;
   const std::thread::id caller_;
   std::atomic<bool> failed_{false};
   std::vector<MultiReader> readers_;
+  size_t slots_;              // blocks joined per block number
+  size_t current_input_ = 0;  // one after another: the input being read
   ProgressScope progress_;
   std::vector<uint64_t> next_block_;
   std::vector<uint64_t> reads_read_;

@@ -7,7 +7,7 @@
 
 // Concatenates `input` into `output` with the current options; `output` is
 // checked before the inputs.
-void rcpp_tolp_concat(const std::vector<std::string>& input, const std::string& output,
+void run_tolp_concat(const std::vector<std::string>& input, const std::string& output,
                       int threads);
 
 #endif

@@ -10,7 +10,7 @@
 
 // Writes input i's reads to output_format[i] with "{barcode}" replaced by
 // the batch's label: a barcode, "NO_MATCH" or "MULTI_MATCH".
-void rcpp_tolp_demux(const std::vector<std::string>& input,
+void run_tolp_demux(const std::vector<std::string>& input,
                      const std::vector<std::string>& output_format,
                      const std::vector<std::string>& barcodes, int max_distance, int threads);
 

@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "ops/input_routes.h"
 #include "ops/overlap.h"
 #include "ops/per_thread.h"
 
@@ -14,7 +15,6 @@ namespace tolp_internal {
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, tolp::Read>>;
 
 // Appends the consensus of one overlap position. Quality bytes compare by
 // byte value; averaging bytes equals averaging scores (same offset).
@@ -60,13 +60,13 @@ struct MergeParams {
   bool reverse_complement_r2;
 };
 
-Pairs merge_batch(std::vector<tolp::Read>& batch, const MergeParams& params, MergeStats& stats) {
-  const tolp::Read& r1 = batch[0];
-  const tolp::Read& r2 = batch[1];
+// Merges one pair when its mates overlap: returns whether they did, with
+// the merged read in `merged`. `s2` and `q2` are scratch for read 2 as it
+// lies against read 1.
+bool merge_pair(const tolp::Read& r1, const tolp::Read& r2, const MergeParams& params,
+                MergeStats& stats, std::string& s2, std::string& q2, tolp::Read& merged) {
   if (r1.quality.size() != r1.sequence.size() || r2.quality.size() != r2.sequence.size())
     throw std::runtime_error("read sequence and quality lengths differ");
-  std::string s2;
-  std::string q2;
   if (params.reverse_complement_r2) {
     s2 = tolp::reverse_complement(r2.sequence);
     q2.assign(r2.quality.rbegin(), r2.quality.rend());
@@ -79,21 +79,15 @@ Pairs merge_batch(std::vector<tolp::Read>& batch, const MergeParams& params, Mer
   int mismatches = 0;
   const int overlap = find_overlap(r1.sequence.data(), len1, s2.data(), len2, params.min_overlap,
                                    params.max_mismatch_rate, mismatches, true);
-  Pairs pairs;
   if (overlap == 0) {
     ++stats.unmerged;
-    if (params.output_unmerged.empty()) return pairs;
-    pairs.reserve(2);
-    pairs.emplace_back(params.output_unmerged[0], std::move(batch[0]));
-    pairs.emplace_back(params.output_unmerged[1], std::move(batch[1]));
-    return pairs;
+    return false;
   }
-  tolp::Read merged = merge_mates(r1, s2, q2, overlap, params.mode, params.include_flanks);
+  merged = merge_mates(r1, s2, q2, overlap, params.mode, params.include_flanks);
   stats.add_merged(static_cast<uint64_t>(len1) + static_cast<uint64_t>(len2) -
                        static_cast<uint64_t>(overlap),
                    overlap, mismatches);
-  pairs.emplace_back(params.output_merged, std::move(merged));
-  return pairs;
+  return true;
 }
 
 }  // namespace
@@ -177,7 +171,7 @@ tolp::Read merge_mates(const tolp::Read& r1, const std::string& s2, const std::s
 
 }  // namespace tolp_internal
 
-tolp_internal::MergeSummary rcpp_tolp_merge_pairs(
+tolp_internal::MergeSummary run_tolp_merge_pairs(
     const std::vector<std::string>& input, const std::string& output_merged,
     const std::vector<std::string>& output_unmerged, int min_overlap, double max_mismatch_rate,
     const std::string& consensus_mode, bool include_flanks, bool reverse_complement_r2,
@@ -196,10 +190,23 @@ tolp_internal::MergeSummary rcpp_tolp_merge_pairs(
                            parse_consensus_mode(consensus_mode), include_flanks,
                            reverse_complement_r2};
   PerThread<MergeStats> stats(threads > 1);
-  tolp::Kernel kernel = [&params, &stats](std::vector<tolp::Read> batch, unsigned long long) {
-    if (batch.size() != 2)
+  BlockKernel kernel = [&params, &stats](const KernelRange& range) {
+    if (range.inputs() != 2)
       throw std::runtime_error("tolp_merge_pairs expects exactly 2 reads per record");
-    return merge_batch(batch, params, stats.local());
+    MergeStats& local = stats.local();
+    const uint32_t merged_id = range.routes.output_id(params.output_merged);
+    std::vector<uint32_t> unmerged_ids;
+    output_ids(range.routes, params.output_unmerged, unmerged_ids);
+    std::string s2, q2;
+    tolp::Read merged;
+    for (size_t j = range.from; j < range.to; ++j) {
+      if (merge_pair(range.read(0, j), range.read(1, j), params, local, s2, q2, merged)) {
+        range.routes.route_made(merged_id, std::move(merged));
+      } else if (!unmerged_ids.empty()) {
+        range.routes.route(unmerged_ids[0], 0, j);
+        range.routes.route(unmerged_ids[1], 1, j);
+      }
+    }
   };
   std::vector<NamedOutput> outputs{{output_merged, "output_merged", 0}};
   for (const NamedOutput& unmerged : named_outputs("output_unmerged", output_unmerged))

@@ -61,7 +61,7 @@ tolp::Read merge_mates(const tolp::Read& r1, const std::string& s2, const std::s
 
 }  // namespace tolp_internal
 
-tolp_internal::MergeSummary rcpp_tolp_merge_pairs(
+tolp_internal::MergeSummary run_tolp_merge_pairs(
     const std::vector<std::string>& input, const std::string& output_merged,
     const std::vector<std::string>& output_unmerged, int min_overlap, double max_mismatch_rate,
     const std::string& consensus_mode, bool include_flanks, bool reverse_complement_r2,

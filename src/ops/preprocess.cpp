@@ -8,6 +8,7 @@
 #include "engine/run.h"
 #include "ops/per_thread.h"
 #include "ops/preprocess_adapter.h"
+#include "ops/input_routes.h"
 #include "ops/preprocess_records.h"
 
 namespace tolp_internal {
@@ -90,8 +91,23 @@ PreprocessResult preprocess_reads(const std::vector<std::string>& input,
   record.unpaired = unpaired;
 
   PerThread<PreprocessCounts> counts(threads > 1);
-  tolp::Kernel kernel = [&record, &counts](std::vector<tolp::Read> reads, unsigned long long) {
-    return preprocess_record(reads, record, counts.local());
+  BlockKernel kernel = [&record, &counts](const KernelRange& range) {
+    const size_t mates = range.inputs();
+    std::vector<uint32_t> output_ids_of, unpaired_ids_of;
+    output_ids(range.routes, record.output, output_ids_of);
+    output_ids(range.routes, record.unpaired, unpaired_ids_of);
+    PreprocessCounts& local = counts.local();
+    tolp::Read* reads[2] = {nullptr, nullptr};
+    for (size_t j = range.from; j < range.to; ++j) {
+      for (size_t m = 0; m < mates && m < 2; ++m) reads[m] = &range.read(m, j);
+      const RecordDestinations destinations = preprocess_record(reads, mates, record, local);
+      for (size_t m = 0; m < mates && m < 2; ++m) {
+        if (destinations.mate[m] == Destination::output)
+          range.routes.route(output_ids_of[m], m, j);
+        else if (destinations.mate[m] == Destination::unpaired)
+          range.routes.route(unpaired_ids_of[m], m, j);
+      }
+    }
   };
   std::vector<NamedOutput> outputs = named_outputs("output", output);
   for (const NamedOutput& path : named_outputs("unpaired", unpaired)) outputs.push_back(path);

@@ -40,43 +40,41 @@ FilterOutcome pair_outcome(FilterOutcome a, FilterOutcome b) {
 
 }  // namespace
 
-OutputReads preprocess_record(std::vector<tolp::Read>& reads, const RecordSettings& settings,
-                              PreprocessCounts& counts) {
-  const size_t n = reads.size();
-  if (n != settings.mates.size() || n > counts.mates.size())
+RecordDestinations preprocess_record(tolp::Read* const* reads, size_t n,
+                                     const RecordSettings& settings, PreprocessCounts& counts) {
+  if (n != settings.mates.size() || n > counts.mates.size() || n > 2)
     throw std::runtime_error("tolp_preprocess expects one read per input in each record");
-  const size_t insert = n == 2 ? read_through_length(reads[0], reads[1]) : TrimPlan::kNone;
+  const size_t insert = n == 2 ? read_through_length(*reads[0], *reads[1]) : TrimPlan::kNone;
   TrimPlan plans[2];
   FilterOutcome outcomes[2] = {FilterOutcome::pass, FilterOutcome::pass};
   for (size_t m = 0; m < n; ++m) {
-    plans[m] = plan_trim(reads[m], settings.mates[m], insert);
-    count_input(reads[m], plans[m], counts.mates[m], counts.tails[m]);
-    outcomes[m] = filter_read(reads[m], plans[m], settings.filters);
+    plans[m] = plan_trim(*reads[m], settings.mates[m], insert);
+    count_input(*reads[m], plans[m], counts.mates[m], counts.tails[m]);
+    outcomes[m] = filter_read(*reads[m], plans[m], settings.filters);
   }
   ++counts.records.input;
   const FilterOutcome record = n == 2 ? pair_outcome(outcomes[0], outcomes[1]) : outcomes[0];
-  OutputReads written;
+  RecordDestinations destinations;
   if (record == FilterOutcome::pass) {
     ++counts.records.output;
-    written.reserve(n);
     for (size_t m = 0; m < n; ++m) {
-      apply_trim(reads[m], plans[m]);
+      apply_trim(*reads[m], plans[m]);
       ++counts.mates[m].reads_out;
       counts.mates[m].bases_out += plans[m].length();
-      written.emplace_back(settings.output[m], std::move(reads[m]));
+      destinations.mate[m] = Destination::output;
     }
-    return written;
+    return destinations;
   }
   count_reason(record, counts.records);
-  if (settings.unpaired.empty()) return written;
+  if (settings.unpaired.empty()) return destinations;
   for (size_t m = 0; m < n; ++m) {
     if (outcomes[m] != FilterOutcome::pass) continue;
-    apply_trim(reads[m], plans[m]);
+    apply_trim(*reads[m], plans[m]);
     ++counts.mates[m].unpaired_reads;
     counts.mates[m].unpaired_bases += plans[m].length();
-    written.emplace_back(settings.unpaired[m], std::move(reads[m]));
+    destinations.mate[m] = Destination::unpaired;
   }
-  return written;
+  return destinations;
 }
 
 }  // namespace tolp_internal

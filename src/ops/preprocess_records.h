@@ -4,8 +4,9 @@
 #ifndef TOLP_OPS_PREPROCESS_RECORDS_H
 #define TOLP_OPS_PREPROCESS_RECORDS_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/read.h"
@@ -21,13 +22,19 @@ struct RecordSettings {
   std::vector<std::string> unpaired;  // empty, or one per mate of a pair
 };
 
-using OutputReads = std::vector<std::pair<std::string, tolp::Read>>;
+// Where one mate of a record goes: nowhere, settings.output[m] or
+// settings.unpaired[m].
+enum class Destination : uint8_t { dropped, output, unpaired };
 
-// The reads of one record (one per input) to write, with their outputs.
-// A pair is dropped when either mate fails a filter; the mate that passed
-// then goes to its unpaired output, when there is one.
-OutputReads preprocess_record(std::vector<tolp::Read>& reads, const RecordSettings& settings,
-                              PreprocessCounts& counts);
+struct RecordDestinations {
+  Destination mate[2] = {Destination::dropped, Destination::dropped};
+};
+
+// Trims the `n` reads of one record (one per input) in place and says
+// where each goes. A pair is dropped when either mate fails a filter; the
+// mate that passed then goes to its unpaired output, when there is one.
+RecordDestinations preprocess_record(tolp::Read* const* reads, size_t n,
+                                     const RecordSettings& settings, PreprocessCounts& counts);
 
 }  // namespace tolp_internal
 

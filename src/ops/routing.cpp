@@ -47,14 +47,14 @@ void sleep_milliseconds(int ms) {
 
 }  // namespace
 
-void rcpp_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
                        int threads) {
   check_input_output(input, output);
   tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, every_batch),
                         threads, tolp_internal::config_from_options(false, 0));
 }
 
-void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
                      const std::string& output_suffix, double chunk_size, int threads) {
   // Truncation toward zero; 0.5, 0, negatives and NaN all fail.
   if (!(chunk_size >= 1)) throw std::runtime_error("chunk_size must be >= 1");
@@ -91,7 +91,7 @@ void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::stri
   tolp_run_with_outputs(input, {}, kernel, threads, tolp_internal::config_from_options(false, 0));
 }
 
-void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
                      unsigned long long head, const std::vector<unsigned long long>& indices,
                      int threads) {
   check_input_output(input, output);
@@ -110,7 +110,7 @@ void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::stri
                         threads, tolp_internal::config_from_options(false, last + 1));
 }
 
-void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
                           double amount, int threads) {
   check_input_output(input, output);
   if (amount > 1 || amount < 0) throw std::runtime_error("amount must between 0 and 1");
@@ -122,7 +122,7 @@ void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std:
                         threads, tolp_internal::config_from_options(false, 0));
 }
 
-void rcpp_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
                     int sleep_ms, int threads) {
   check_input_output(input, output);
   if (sleep_ms < 0) throw std::runtime_error("sleep_ms must be >= 0");

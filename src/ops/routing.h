@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-void rcpp_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
                        int threads);
-void rcpp_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
                      const std::string& output_suffix, double chunk_size, int threads);
-void rcpp_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
                      unsigned long long head, const std::vector<unsigned long long>& indices,
                      int threads);
-void rcpp_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
                           double amount, int threads);
-void rcpp_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
+void run_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
                     int sleep_ms, int threads);
 
 #endif

@@ -38,7 +38,7 @@ tolp_internal::EndTables combined_tables(const PerThread<Accum>& accums) {
 
 }  // namespace
 
-tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
                                                unsigned long long max_reads, int threads) {
@@ -54,8 +54,8 @@ tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& i
   BlockKernel kernel = [&, offset](const KernelRange& range) {
     if (range.inputs() != input.size())
       throw std::runtime_error(paired
-                                   ? "rcpp_tolp_summary(paired-end): expected batches of size 2"
-                                   : "rcpp_tolp_summary(single-end): expected batches of size 1");
+                                   ? "run_tolp_summary(paired-end): expected batches of size 2"
+                                   : "run_tolp_summary(single-end): expected batches of size 1");
     Accum& r1 = r1_accums.local();
     if (!paired) {
       for (size_t j = range.from; j < range.to; ++j) r1.add_read(range.read(0, j), offset);
@@ -86,8 +86,8 @@ tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& i
   return result;
 }
 
-tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate, int threads) {
-  return rcpp_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, 0, threads);
+  return run_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, 0, threads);
 }

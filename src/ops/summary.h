@@ -18,11 +18,11 @@ struct SummaryResult {
 
 }  // namespace tolp_internal
 
-tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
                                                unsigned long long max_reads, int threads);
-tolp_internal::SummaryResult rcpp_tolp_summary(const std::vector<std::string>& input,
+tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate, int threads);
 

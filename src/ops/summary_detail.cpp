@@ -101,7 +101,7 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
   DuplicationCounter* duplication[] = {&r1_duplication, &r2_duplication};
   BlockKernel kernel = [&parts, &duplication, ends, offset, sequences](const KernelRange& range) {
     if (range.inputs() != ends)
-      throw std::runtime_error("rcpp_tolp_summary_detail: expected batches of size " +
+      throw std::runtime_error("run_tolp_summary_detail: expected batches of size " +
                                std::to_string(ends));
     for (size_t e = 0; e < ends; ++e) {
       DetailPart& part = parts[e]->local();
@@ -140,13 +140,13 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
 
 }  // namespace tolp_internal
 
-tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
+tolp_internal::SummaryDetail run_tolp_summary_detail(const std::vector<std::string>& input,
                                                       bool phred33, unsigned long long max_reads,
                                                       int threads) {
   return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, false);
 }
 
-tolp_internal::SummaryDetail rcpp_tolp_summary_detail_sequences(
+tolp_internal::SummaryDetail run_tolp_summary_detail_sequences(
     const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
     int threads) {
   return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, true);

@@ -64,10 +64,10 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
 
 }  // namespace tolp_internal
 
-tolp_internal::SummaryDetail rcpp_tolp_summary_detail(const std::vector<std::string>& input,
+tolp_internal::SummaryDetail run_tolp_summary_detail(const std::vector<std::string>& input,
                                                       bool phred33, unsigned long long max_reads,
                                                       int threads);
-tolp_internal::SummaryDetail rcpp_tolp_summary_detail_sequences(
+tolp_internal::SummaryDetail run_tolp_summary_detail_sequences(
     const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
     int threads);
 

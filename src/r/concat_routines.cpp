@@ -15,7 +15,7 @@ SEXP _tolp_rcpp_tolp_concat(SEXP inputSEXP, SEXP outputSEXP, SEXP threadsSEXP) {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<const std::string&>::type output(outputSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    rcpp_tolp_concat(input, output, threads);
+    run_tolp_concat(input, output, threads);
     return R_NilValue;
   });
 }

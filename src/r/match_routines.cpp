@@ -98,7 +98,7 @@ SEXP _tolp_rcpp_tolp_demux(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodes
     input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
     input_parameter<int>::type max_distance(max_distanceSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    rcpp_tolp_demux(input, output_format, barcodes, max_distance, threads);
+    run_tolp_demux(input, output_format, barcodes, max_distance, threads);
     return R_NilValue;
   });
 }

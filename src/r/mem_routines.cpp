@@ -12,7 +12,7 @@ extern "C" {
 
 SEXP _tolp_rcpp_tolp_mem_list() {
   return call_guarded([&]() -> SEXP {
-    MemListing listing = rcpp_tolp_mem_list();
+    MemListing listing = list_mem_keys();
     return Rcpp::DataFrame::create(Rcpp::Named("mem_key") = listing.mem_key,
                                    Rcpp::Named("n_reads") = listing.n_reads,
                                    Rcpp::Named("stringsAsFactors") = false);
@@ -22,7 +22,7 @@ SEXP _tolp_rcpp_tolp_mem_list() {
 SEXP _tolp_rcpp_tolp_mem_remove(SEXP keySEXP) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::string&>::type key(keySEXP);
-    return Rcpp::wrap(rcpp_tolp_mem_remove(key));
+    return Rcpp::wrap(remove_mem_key(key));
   });
 }
 

@@ -116,7 +116,7 @@ SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMea
     input_parameter<int>::type max_low_q_bases(maxLowSEXP);
     input_parameter<int>::type low_q_threshold(thresholdSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    rcpp_tolp_quality_filter(input, output, min_mean_quality, max_low_q_bases, low_q_threshold,
+    run_tolp_quality_filter(input, output, min_mean_quality, max_low_q_bases, low_q_threshold,
                              threads);
     return R_NilValue;
   });
@@ -154,7 +154,7 @@ SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedS
     input_parameter<bool>::type include_flanks(flanksSEXP);
     input_parameter<bool>::type reverse_complement_r2(reverseSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    return merge_list(rcpp_tolp_merge_pairs(input, output_merged, output_unmerged, min_overlap,
+    return merge_list(run_tolp_merge_pairs(input, output_merged, output_unmerged, min_overlap,
                                             max_mismatch_rate, consensus_mode, include_flanks,
                                             reverse_complement_r2, threads));
   });
@@ -170,7 +170,7 @@ SEXP _tolp_rcpp_tolp_summary(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSE
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
     return summary_list(
-        rcpp_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, max_reads, threads));
+        run_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, max_reads, threads));
   });
 }
 

@@ -114,7 +114,7 @@ extern "C" SEXP _tolp_rcpp_tolp_summary_detail(SEXP inputSEXP, SEXP phred33SEXP,
     input_parameter<bool>::type phred33(phred33SEXP);
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    return detail_list(rcpp_tolp_summary_detail(input, phred33, max_reads, threads));
+    return detail_list(run_tolp_summary_detail(input, phred33, max_reads, threads));
   });
 }
 
@@ -125,6 +125,6 @@ extern "C" SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP inputSEXP, SEXP ph
     input_parameter<bool>::type phred33(phred33SEXP);
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    return detail_list(rcpp_tolp_summary_detail_sequences(input, phred33, max_reads, threads));
+    return detail_list(run_tolp_summary_detail_sequences(input, phred33, max_reads, threads));
   });
 }

@@ -220,7 +220,7 @@ TEST(Concat, ArgumentsAreCheckedFirst) {
     for (int threads : {1, 4}) {
       try {
         if (c.through_routine)
-          rcpp_tolp_concat(c.inputs, c.output, threads);
+          run_tolp_concat(c.inputs, c.output, threads);
         else
           tolp_concat(c.inputs, c.output, threads, config(4));
         ADD_FAILURE() << "no exception for " << c.message;

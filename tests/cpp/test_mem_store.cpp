@@ -65,7 +65,7 @@ TEST_F(MemStoreTest, WritesListsReadsAppendsAndRemoves) {
   const auto first = tolp_test::make_reads(70000, 10, "a");
   store_reads(mem_store, "a.mem", first);
   EXPECT_EQ(mem_store.at("a.mem").size(), 2u);
-  MemListing listing = rcpp_tolp_mem_list();
+  MemListing listing = list_mem_keys();
   EXPECT_EQ(listing.mem_key, std::vector<std::string>{"a.mem"});
   EXPECT_EQ(listing.n_reads, std::vector<double>{70000});
   EXPECT_EQ(call_sizes(mem_store, "a.mem", 65535), (std::vector<size_t>{65535, 4465}));
@@ -73,7 +73,7 @@ TEST_F(MemStoreTest, WritesListsReadsAppendsAndRemoves) {
   // A later run appends; the old reads come first.
   const auto more = tolp_test::make_reads(10, 4, "b");
   store_reads(mem_store, "a.mem", more);
-  EXPECT_EQ(rcpp_tolp_mem_list().n_reads, std::vector<double>{70010});
+  EXPECT_EQ(list_mem_keys().n_reads, std::vector<double>{70010});
   std::vector<Read> all;
   call_sizes(mem_store, "a.mem", 30000, &all);
   std::vector<Read> expected = first;
@@ -84,11 +84,11 @@ TEST_F(MemStoreTest, WritesListsReadsAppendsAndRemoves) {
   call_sizes(mem_store, "a.mem", 7, &again);
   EXPECT_EQ(again, expected);
 
-  EXPECT_TRUE(rcpp_tolp_mem_remove("a.mem"));
-  EXPECT_FALSE(rcpp_tolp_mem_remove("a.mem"));
-  EXPECT_FALSE(rcpp_tolp_mem_remove("not a key"));
+  EXPECT_TRUE(remove_mem_key("a.mem"));
+  EXPECT_FALSE(remove_mem_key("a.mem"));
+  EXPECT_FALSE(remove_mem_key("not a key"));
   EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "a.mem"); }), "TolpfMemReader key not found: a.mem");
-  listing = rcpp_tolp_mem_list();
+  listing = list_mem_keys();
   EXPECT_TRUE(listing.mem_key.empty());
   EXPECT_TRUE(listing.n_reads.empty());
 }
@@ -117,7 +117,7 @@ TEST_F(MemStoreTest, ReaderSplitsAndJoinsBlocksLikeTheFileReader) {
 TEST_F(MemStoreTest, KeysWithoutBlocksAndBadKeys) {
   { TolpfMemWriter writer("empty.mem", mem_store); }
   EXPECT_EQ(call_sizes(mem_store, "empty.mem", 10), std::vector<size_t>{0});
-  MemListing listing = rcpp_tolp_mem_list();
+  MemListing listing = list_mem_keys();
   EXPECT_EQ(listing.mem_key, std::vector<std::string>{"empty.mem"});
   EXPECT_EQ(listing.n_reads, std::vector<double>{0});
 
@@ -205,19 +205,19 @@ TEST_F(MemStoreTest, AKeyInUseIsSharedOnlyBetweenReaders) {
                 held_by_reader ? "<no error>" : kHeldInUse);
       EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
       EXPECT_EQ(error_of([] { tolp_internal::TolpfMultiWriter w("held.mem", mem_store); }), kHeldInUse);
-      EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
       EXPECT_EQ(error_of([] { mem_store.clear(); }), kHeldInUse);
       EXPECT_EQ(stored_bytes(mem_store, "held.mem"), before);
-      EXPECT_EQ(rcpp_tolp_mem_list().n_reads, std::vector<double>{4});
+      EXPECT_EQ(list_mem_keys().n_reads, std::vector<double>{4});
 
       // Other keys are free as ever.
       store_reads(mem_store, "other.mem", tolp_test::make_reads(1));
-      EXPECT_TRUE(rcpp_tolp_mem_remove("other.mem"));
+      EXPECT_TRUE(remove_mem_key("other.mem"));
     }
     // Free again once the holder is gone.
     store_reads(mem_store, "held.mem", tolp_test::make_reads(1));
-    EXPECT_EQ(rcpp_tolp_mem_list().n_reads, std::vector<double>{5});
-    EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+    EXPECT_EQ(list_mem_keys().n_reads, std::vector<double>{5});
+    EXPECT_TRUE(remove_mem_key("held.mem"));
   }
 }
 
@@ -226,10 +226,10 @@ TEST_F(MemStoreTest, EveryHolderKeepsTheKeyUntilItLetsGo) {
   auto first = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
   auto second = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
   first.reset();
-  EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+  EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
   EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
   second.reset();
-  EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+  EXPECT_TRUE(remove_mem_key("held.mem"));
 
   // A writer that rolled back holds nothing, though it still exists.
   store_reads(mem_store, "held.mem", tolp_test::make_reads(3));
@@ -239,7 +239,7 @@ TEST_F(MemStoreTest, EveryHolderKeepsTheKeyUntilItLetsGo) {
   TolpfMemWriter created("new.mem", mem_store);
   created.rollback();
   TolpfMemWriter again("new.mem", mem_store);
-  EXPECT_TRUE(rcpp_tolp_mem_remove("held.mem"));
+  EXPECT_TRUE(remove_mem_key("held.mem"));
 }
 
 // With threads > 1 a run's readers and writers work on worker threads
@@ -265,10 +265,10 @@ TEST_F(MemStoreTest, LeasesAndListingHoldUpAcrossThreads) {
       run_output->write_compressed_block(tolp_internal::compress_reads(&reads[i], 1, 1));
   });
   for (int i = 0; i < 200; ++i) {
-    rcpp_tolp_mem_list();
+    list_mem_keys();
     store_reads(mem_store, "scratch.mem", tolp_test::make_reads(2));
-    EXPECT_TRUE(rcpp_tolp_mem_remove("scratch.mem"));
-    EXPECT_EQ(error_of([] { rcpp_tolp_mem_remove("held.mem"); }), kHeldInUse);
+    EXPECT_TRUE(remove_mem_key("scratch.mem"));
+    EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
     EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "out.mem"); }),
               "mem key in use by a running job: out.mem");
   }

@@ -136,7 +136,7 @@ TEST(MergePairs, WritesMergedAndUnmergedReadsAndCounts) {
   const std::string merged = dir.path("merged.fastq");
   const std::vector<std::string> unmerged{dir.path("u1.fastq"), dir.path("u2.fastq")};
   for (int threads : {1, 4}) {
-    auto summary = rcpp_tolp_merge_pairs({r1, r2}, merged, unmerged, 4, 0, "r1", true, true,
+    auto summary = run_tolp_merge_pairs({r1, r2}, merged, unmerged, 4, 0, "r1", true, true,
                                          threads);
     EXPECT_EQ(summary.merged_reads, 1);
     EXPECT_EQ(summary.unmerged_reads, 1);
@@ -161,7 +161,7 @@ TEST(MergePairs, ALengthMismatchStopsTheRunAndRemovesOutputs) {
                                                    Read("b2", "AAACGTAC", "IIIIIIIII")}));
   const std::string merged = dir.path("merged.fastq");
   try {
-    rcpp_tolp_merge_pairs({r1, r2}, merged, {}, 4, 0, "max", true, true, 1);
+    run_tolp_merge_pairs({r1, r2}, merged, {}, 4, 0, "max", true, true, 1);
     ADD_FAILURE() << "no throw";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "read sequence and quality lengths differ");

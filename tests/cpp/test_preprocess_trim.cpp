@@ -81,12 +81,13 @@ TEST(ReadThrough, CutsBothMatesToTheInsertWithoutAnAdapterGiven) {
   settings.mates = {TrimSettings{}, TrimSettings{}};
   settings.output = {"o1.fastq", "o2.fastq"};
   tolp_internal::PreprocessCounts counts;
-  const auto written = tolp_internal::preprocess_record(reads, settings, counts);
-  ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[0].first, "o1.fastq");
-  EXPECT_EQ(written[0].second.sequence, insert);
-  EXPECT_EQ(written[1].second.sequence, tolp::reverse_complement(insert));
-  EXPECT_EQ(written[1].second.quality, high_quality(60));
+  Read* record[] = {&reads[0], &reads[1]};
+  const auto written = tolp_internal::preprocess_record(record, 2, settings, counts);
+  for (size_t m = 0; m < 2; ++m)
+    EXPECT_EQ(written.mate[m], tolp_internal::Destination::output);
+  EXPECT_EQ(reads[0].sequence, insert);
+  EXPECT_EQ(reads[1].sequence, tolp::reverse_complement(insert));
+  EXPECT_EQ(reads[1].quality, high_quality(60));
   for (size_t m = 0; m < 2; ++m) {
     EXPECT_EQ(counts.mates[m].steps[tolp_internal::kReadThrough].reads, 1u);
     EXPECT_EQ(counts.mates[m].steps[tolp_internal::kReadThrough].bases, 90u);
@@ -225,9 +226,15 @@ TEST(PreprocessRecord, DropsAPairWhenEitherMateFailsAndKeepsTheOtherApartOnReque
     if (c.unpaired) settings.unpaired = {"u1", "u2"};
     tolp_internal::PreprocessCounts counts;
     std::vector<Read> reads{c.r1, c.r2};
-    const auto written = tolp_internal::preprocess_record(reads, settings, counts);
+    Read* record[] = {&reads[0], &reads[1]};
+    const auto written = tolp_internal::preprocess_record(record, 2, settings, counts);
     std::vector<std::string> outputs;
-    for (const auto& w : written) outputs.push_back(w.first);
+    for (size_t m = 0; m < 2; ++m) {
+      if (written.mate[m] == tolp_internal::Destination::output)
+        outputs.push_back(settings.output[m]);
+      else if (written.mate[m] == tolp_internal::Destination::unpaired)
+        outputs.push_back(settings.unpaired[m]);
+    }
     EXPECT_EQ(outputs, c.outputs) << c.what;
     EXPECT_EQ(counts.records.input, 1u) << c.what;
     EXPECT_EQ(counts.records.output, c.output) << c.what;

@@ -355,7 +355,7 @@ TEST(SummaryDetailSequences, RunsGiveTheSameFiguresAtEveryThreadCount) {
   const auto r2_reads = duplicated_reads(kTrackedReads + 20000, 5);
   const auto r1 = write_reads(dir, "r1.fastq", r1_reads);
   const auto r2 = write_reads(dir, "r2.fastq", r2_reads);
-  const auto serial = rcpp_tolp_summary_detail_sequences({r1, r2}, true, 0, 1);
+  const auto serial = run_tolp_summary_detail_sequences({r1, r2}, true, 0, 1);
   ASSERT_EQ(serial.sequences.size(), 2u);
   const SequenceFigures& first = serial.sequences[0];
   // Left-out reads are in neither count.
@@ -368,10 +368,10 @@ TEST(SummaryDetailSequences, RunsGiveTheSameFiguresAtEveryThreadCount) {
   EXPECT_EQ(poly_g->source, "Poly-G");
   EXPECT_FALSE(first.adapter_content.empty());
   // The quality tables are those of the pass without sequence figures.
-  const auto plain = rcpp_tolp_summary_detail({r1, r2}, true, 0, 4);
+  const auto plain = run_tolp_summary_detail({r1, r2}, true, 0, 4);
   EXPECT_TRUE(plain.sequences.empty());
   for (int threads : {4, 2}) {
-    const auto parallel = rcpp_tolp_summary_detail_sequences({r1, r2}, true, 0, threads);
+    const auto parallel = run_tolp_summary_detail_sequences({r1, r2}, true, 0, threads);
     ASSERT_EQ(parallel.sequences.size(), 2u);
     for (size_t e = 0; e < 2; ++e) {
       EXPECT_EQ(figures_text(parallel.sequences[e]), figures_text(serial.sequences[e]))
@@ -383,11 +383,11 @@ TEST(SummaryDetailSequences, RunsGiveTheSameFiguresAtEveryThreadCount) {
   }
   // Fewer reads than are tracked: every read is tracked and nothing is
   // estimated
-  const auto limited = rcpp_tolp_summary_detail_sequences({r1}, true, 1000, 4);
+  const auto limited = run_tolp_summary_detail_sequences({r1}, true, 1000, 4);
   ASSERT_EQ(limited.sequences.size(), 1u);
   // (read 7 is left out).
   EXPECT_EQ(limited.sequences[0].duplication.tracked_reads, 999u);
-  const auto empty = rcpp_tolp_summary_detail_sequences({write_reads(dir, "e.fastq", {})}, true,
+  const auto empty = run_tolp_summary_detail_sequences({write_reads(dir, "e.fastq", {})}, true,
                                                         0, 2);
   EXPECT_TRUE(empty.sequences[0].duplication.rows.empty());
   EXPECT_TRUE(empty.sequences[0].overrepresented.empty());

@@ -151,13 +151,13 @@ TEST(Summary, PairsRecordInsertSizesFromTheOverlap) {
                               {Read("a", "AAACGTAC", "IIIIIIII"), Read("b", "AAAA", "IIII"),
                                Read("c", "CCCCANGT", "IIIIIIII"), Read("d", "AAACGTAC", "IIIII")});
   for (int threads : {1, 4}) {
-    const auto result = rcpp_tolp_summary({r1, r2}, true, 4, 0, threads);
+    const auto result = run_tolp_summary({r1, r2}, true, 4, 0, threads);
     ASSERT_EQ(result.ends.size(), 2u);
     EXPECT_EQ(result.ends[0].basic_stats.total_sequences, 4);
     EXPECT_EQ(result.ends[1].basic_stats.total_sequences, 3);
     EXPECT_EQ(result.insert_size, (CountRows{{10, 2}, {12, 1}})) << threads;
   }
-  const auto single = rcpp_tolp_summary({r1}, true, 4, 0, 1);
+  const auto single = run_tolp_summary({r1}, true, 4, 0, 1);
   EXPECT_EQ(single.ends.size(), 1u);
   EXPECT_TRUE(single.insert_size.empty());
 }
@@ -165,9 +165,9 @@ TEST(Summary, PairsRecordInsertSizesFromTheOverlap) {
 TEST(Summary, MaxReadsLimitsTheReadsSeen) {
   tolp_test::TempDir dir;
   const auto in = write_reads(dir, "in.fastq", tolp_test::make_reads(100));
-  EXPECT_EQ(rcpp_tolp_summary({in}, true, 10, 0.1, 10ull, 1).ends[0].basic_stats.total_sequences,
+  EXPECT_EQ(run_tolp_summary({in}, true, 10, 0.1, 10ull, 1).ends[0].basic_stats.total_sequences,
             10);
-  EXPECT_EQ(rcpp_tolp_summary({in}, true, 10, 0.1, 0ull, 1).ends[0].basic_stats.total_sequences,
+  EXPECT_EQ(run_tolp_summary({in}, true, 10, 0.1, 0ull, 1).ends[0].basic_stats.total_sequences,
             100);
 }
 
@@ -175,7 +175,7 @@ TEST(Summary, RefusesNoneOrMoreThanTwoInputs) {
   for (const auto& inputs :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"}}) {
     try {
-      rcpp_tolp_summary(inputs, true, 10, 0.1, 1);
+      run_tolp_summary(inputs, true, 10, 0.1, 1);
       ADD_FAILURE() << inputs.size();
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "input must contain 1 or 2 fastq files");

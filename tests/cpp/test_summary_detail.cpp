@@ -125,17 +125,17 @@ TEST(SummaryDetail, RunsGiveTheSameTablesAtEveryThreadCount) {
   const auto r2_reads = varied_reads(3000, 4);
   const auto r1 = write_reads(dir, "r1.fastq", r1_reads);
   const auto r2 = write_reads(dir, "r2.fastq", r2_reads);
-  const auto serial = rcpp_tolp_summary_detail({r1, r2}, true, 0, 1);
+  const auto serial = run_tolp_summary_detail({r1, r2}, true, 0, 1);
   ASSERT_EQ(serial.ends.size(), 2u);
   EXPECT_EQ(text_of(serial.ends[0]), text_of(rows_of(r1_reads)));
   EXPECT_EQ(text_of(serial.ends[1]), text_of(rows_of(r2_reads)));
   for (int threads : {2, 4, 8}) {
-    const auto parallel = rcpp_tolp_summary_detail({r1, r2}, true, 0, threads);
+    const auto parallel = run_tolp_summary_detail({r1, r2}, true, 0, threads);
     ASSERT_EQ(parallel.ends.size(), 2u);
     for (size_t e = 0; e < 2; ++e)
       EXPECT_EQ(text_of(parallel.ends[e]), text_of(serial.ends[e])) << threads;
   }
-  const auto single = rcpp_tolp_summary_detail({r1}, true, 0, 4);
+  const auto single = run_tolp_summary_detail({r1}, true, 0, 4);
   ASSERT_EQ(single.ends.size(), 1u);
   EXPECT_EQ(text_of(single.ends[0]), text_of(serial.ends[0]));
 }
@@ -144,11 +144,11 @@ TEST(SummaryDetail, MaxReadsLimitsTheReadsSeenAndEmptyInputGivesNoRows) {
   tolp_test::TempDir dir;
   const auto reads = varied_reads(100, 2);
   const auto in = write_reads(dir, "in.fastq", reads);
-  const auto limited = rcpp_tolp_summary_detail({in}, true, 10, 1);
+  const auto limited = run_tolp_summary_detail({in}, true, 10, 1);
   EXPECT_EQ(text_of(limited.ends[0]),
             text_of(rows_of(std::vector<Read>(reads.begin(), reads.begin() + 10))));
   const auto empty = write_reads(dir, "empty.fastq", {});
-  const auto none = rcpp_tolp_summary_detail({empty, empty}, true, 0, 2);
+  const auto none = run_tolp_summary_detail({empty, empty}, true, 0, 2);
   ASSERT_EQ(none.ends.size(), 2u);
   EXPECT_TRUE(none.ends[0].empty());
   EXPECT_TRUE(none.ends[1].empty());
@@ -157,7 +157,7 @@ TEST(SummaryDetail, MaxReadsLimitsTheReadsSeenAndEmptyInputGivesNoRows) {
 TEST(SummaryDetail, RefusesNoneOrMoreThanTwoInputs) {
   for (const auto& inputs : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"}}) {
     try {
-      rcpp_tolp_summary_detail(inputs, true, 0, 1);
+      run_tolp_summary_detail(inputs, true, 0, 1);
       ADD_FAILURE() << "no error for " << inputs.size() << " inputs";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "input must contain 1 or 2 fastq files");
