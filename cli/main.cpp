@@ -1,14 +1,32 @@
-// tolp on the command line: the R package's engine without R. Exit status:
-// 0 on success, 1 when a run fails, 2 for bad arguments, 130 on Ctrl-C.
+// tolp on the command line: the R package's engine without R. The exit
+// status tells scripts why a run failed (kExitStatuses).
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "core/errors.h"
 #include "interrupt.h"
 #include "stdout_relay.h"
 
 namespace {
+
+constexpr const char* kExitStatuses =
+    "Exit status (a failed run removes its outputs):\n"
+    "  0    success\n"
+    "  1    the run failed for another reason\n"
+    "  2    bad arguments\n"
+    "  3    an input or output could not be opened or created, or an input not read\n"
+    "  4    an input is malformed or cut short\n"
+    "  5    writing an output failed\n"
+    "  130  interrupted (Ctrl-C)";
+
+int failure_status(const tolp_internal::TolpError& error) {
+  if (dynamic_cast<const tolp_internal::OpenError*>(&error)) return 3;
+  if (dynamic_cast<const tolp_internal::FormatError*>(&error)) return 4;
+  if (dynamic_cast<const tolp_internal::WriteError*>(&error)) return 5;
+  return 1;
+}
 
 // The subcommand callbacks run inside parse, so a failed run ends up here
 // as an exception too.
@@ -21,6 +39,9 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
   } catch (const tolp_cli::Interrupted&) {
     std::cerr << "tolp: interrupted; the outputs were removed" << std::endl;
     return 130;
+  } catch (const tolp_internal::TolpError& e) {
+    std::cerr << "tolp: error: " << e.what() << std::endl;
+    return failure_status(e);
   } catch (const std::exception& e) {
     std::cerr << "tolp: error: " << e.what() << std::endl;
     return 1;
@@ -34,6 +55,7 @@ int main(int argc, char** argv) {
   CLI::App app{"tolp: convert, filter, demultiplex and preprocess FASTQ reads "
                "(plain, .gz, .zst or .tolp; \"-\" is standard input or output)"};
   app.name("tolp");
+  app.footer(kExitStatuses);
   app.require_subcommand(1, 1);
   tolp_cli::add_convert_command(app);
   tolp_cli::add_filter_command(app);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 namespace {
@@ -29,7 +31,7 @@ struct BaseCodes {
 const BaseCodes kBaseCodes;
 
 [[noreturn]] void overflow(const char* what) {
-  throw std::runtime_error(std::string("TOLP size overflow: ") + what);
+  throw FormatError(std::string("TOLP size overflow: ") + what);
 }
 
 uint64_t checked_add(uint64_t a, uint64_t b, const char* what) {
@@ -94,9 +96,9 @@ void read_payload(std::istream& in, uint64_t size, std::optional<uint64_t>& left
   out.clear();
   if (size == 0) return;
   if (left) {
-    if (size > *left) throw std::runtime_error(kShort);
+    if (size > *left) throw TruncatedInputError(kShort);
     out.resize(static_cast<size_t>(size));
-    if (!read_exactly(in, &out[0], out.size())) throw std::runtime_error(kShort);
+    if (!read_exactly(in, &out[0], out.size())) throw TruncatedInputError(kShort);
     *left -= size;
     return;
   }
@@ -105,7 +107,7 @@ void read_payload(std::istream& in, uint64_t size, std::optional<uint64_t>& left
   while (done < size) {
     const size_t step = static_cast<size_t>(std::min(kStep, size - done));
     out.resize(static_cast<size_t>(done) + step);
-    if (!read_exactly(in, &out[static_cast<size_t>(done)], step)) throw std::runtime_error(kShort);
+    if (!read_exactly(in, &out[static_cast<size_t>(done)], step)) throw TruncatedInputError(kShort);
     done += step;
   }
 }
@@ -148,7 +150,7 @@ struct DCtxFree {
 using DecompressionContext = std::unique_ptr<ZSTD_DCtx, DCtxFree>;
 
 [[noreturn]] void section_mismatch() {
-  throw std::runtime_error("zstd decompress failed or size mismatch");
+  throw FormatError("zstd decompress failed or size mismatch");
 }
 
 // Sizes that one allocation may take on trust: a damaged frame cannot make
@@ -353,32 +355,32 @@ void write_block_bytes(std::ostream& out, const CompressedReadBlock& block) {
 
 unsigned read_file_header(std::istream& in, unsigned max_version) {
   uint8_t header[TOLP_FILE_HEADER_SIZE];
-  if (!read_exactly(in, header, sizeof header)) throw std::runtime_error("failed to read TOLP header");
-  if (std::memcmp(header, "TOLP", 4) != 0) throw std::runtime_error("bad TOLP magic");
+  if (!read_exactly(in, header, sizeof header)) throw TruncatedInputError("failed to read TOLP header");
+  if (std::memcmp(header, "TOLP", 4) != 0) throw FormatError("bad TOLP magic");
   for (size_t i = 4; i < 14; ++i)
-    if (header[i] != 0) throw std::runtime_error("unsupported TOLP header flags");
-  if (header[14] != 0) throw std::runtime_error("big-endian TOLP files are not supported");
+    if (header[i] != 0) throw FormatError("unsupported TOLP header flags");
+  if (header[14] != 0) throw FormatError("big-endian TOLP files are not supported");
   const uint8_t version_index = static_cast<uint8_t>(header[15] - 1);
-  if (version_index >= max_version) throw std::runtime_error("unsupported TOLP version");
+  if (version_index >= max_version) throw FormatError("unsupported TOLP version");
   return version_index;
 }
 
 CompressedReadBlock read_block(std::istream& in) {
   uint8_t word_bytes[4];
-  if (!read_exactly(in, word_bytes, 4)) throw std::runtime_error("short read while reading block meta");
+  if (!read_exactly(in, word_bytes, 4)) throw TruncatedInputError("short read while reading block meta");
   const uint32_t word = static_cast<uint32_t>(load_le(word_bytes, 4));
-  if (word > kKnownWordBits) throw std::runtime_error("unsupported TOLP block metadata flags");
+  if (word > kKnownWordBits) throw FormatError("unsupported TOLP block metadata flags");
 
   uint64_t values[kHeaderValues];
   for (size_t k = 0; k < kHeaderValues; ++k) {
     uint8_t bytes[8];
     const size_t width = code_width((word >> (2 * k)) & 3);
     if (!read_exactly(in, bytes, width))
-      throw std::runtime_error("short read while reading header value");
+      throw TruncatedInputError("short read while reading header value");
     values[k] = load_le(bytes, width);
   }
   if (values[0] == 0 || values[0] > MAX_BLOCKSIZE)
-    throw std::runtime_error("invalid TOLP block read count");
+    throw FormatError("invalid TOLP block read count");
 
   CompressedReadBlock block;
   block.read_count = static_cast<uint16_t>(values[0]);
@@ -400,7 +402,7 @@ CompressedReadBlock read_block(std::istream& in) {
 
 std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
   const size_t n = block.read_count;
-  if (n == 0) throw std::runtime_error("invalid TOLP block read count");
+  if (n == 0) throw FormatError("invalid TOLP block read count");
   const size_t name_width = code_width(block.name_length_code);
   const size_t seq_width = code_width(block.seq_length_code);
   const size_t name_array = checked_mul_size_t(name_width, n, "name length array bytes");
@@ -418,10 +420,10 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
     sequence_total = checked_add(sequence_total, load_le(&seq_lengths[i * seq_width], seq_width),
                                  "total sequence bytes");
   }
-  if (tail_total != block.name_tails_size) throw std::runtime_error("names payload size mismatch");
+  if (tail_total != block.name_tails_size) throw FormatError("names payload size mismatch");
   const bool packed = block.packed != 0;
   if ((packed ? half_rounded_up(sequence_total) : sequence_total) != block.sequences_size)
-    throw std::runtime_error("sequence payload size mismatch");
+    throw FormatError("sequence payload size mismatch");
 
   const ByteVector tails = decompress_section(context.get(), block.name_tails, block.name_tails_size);
   const ByteVector sequences = decompress_section(context.get(), block.sequences, block.sequences_size);
@@ -435,7 +437,7 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
     tolp::Read read;
     const uint64_t tail = load_le(&name_lengths[i * name_width], name_width);
     if (tail > std::numeric_limits<size_t>::max() - prefix) overflow("read name length");
-    if (tail > tails.size() - tail_at) throw std::runtime_error("name payload bounds check failed");
+    if (tail > tails.size() - tail_at) throw FormatError("name payload bounds check failed");
     read.name.reserve(prefix + static_cast<size_t>(tail));
     read.name.append(block.name_prefix);
     read.name.append(reinterpret_cast<const char*>(tails.data() + tail_at), static_cast<size_t>(tail));
@@ -444,7 +446,7 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
     const uint64_t length = load_le(&seq_lengths[i * seq_width], seq_width);
     if (packed) {
       if (length > 2 * static_cast<uint64_t>(sequences.size()) - nibble)
-        throw std::runtime_error("sequence payload bounds check failed");
+        throw FormatError("sequence payload bounds check failed");
       read.sequence.resize(static_cast<size_t>(length));
       for (size_t j = 0; j < length; ++j, ++nibble) {
         const uint8_t byte = sequences[static_cast<size_t>(nibble / 2)];
@@ -452,13 +454,13 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
       }
     } else {
       if (length > sequences.size() - seq_at)
-        throw std::runtime_error("sequence payload bounds check failed");
+        throw FormatError("sequence payload bounds check failed");
       read.sequence.assign(reinterpret_cast<const char*>(sequences.data() + seq_at),
                            static_cast<size_t>(length));
       seq_at += length;
     }
     if (length > qualities.size() - qual_at)
-      throw std::runtime_error("quality payload bounds check failed");
+      throw FormatError("quality payload bounds check failed");
     read.quality.assign(reinterpret_cast<const char*>(qualities.data() + qual_at),
                         static_cast<size_t>(length));
     qual_at += length;
@@ -466,7 +468,7 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
   }
   const uint64_t seq_consumed = packed ? half_rounded_up(nibble) : seq_at;
   if (tail_at != tails.size() || seq_consumed != sequences.size() || qual_at != qualities.size())
-    throw std::runtime_error("TOLP payload reconstruction consumed unexpected byte count");
+    throw FormatError("TOLP payload reconstruction consumed unexpected byte count");
   return reads;
 }
 

@@ -61,6 +61,10 @@ std::array<uint8_t, TOLP_FILE_HEADER_SIZE> generate_file_header();
 
 bool is_big_endian();
 
+// The decoding functions below throw a TruncatedInputError when the bytes
+// end too early and a FormatError for any other damage (core/errors.h),
+// without a path: the reader that knows the file names it.
+
 // Reads and tests a file header; returns its version minus one.
 unsigned read_file_header(std::istream& in, unsigned max_version);
 
@@ -72,7 +76,7 @@ CompressedReadBlock read_block(std::istream& in);
 // Decodes a block into its reads, validating every size on the way.
 std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block);
 
-// a * b, or "TOLP size overflow: " + what when it does not fit.
+// a * b, or a FormatError "TOLP size overflow: " + what when it does not fit.
 size_t checked_mul_size_t(size_t a, size_t b, const char* what);
 
 // Hands the stored bytes of `block` to put(data, size), piece by piece:

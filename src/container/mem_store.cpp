@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
 
@@ -143,7 +144,7 @@ namespace {
 MemStore::ReadLease key_to_read(MemStore& store, const std::string& key) {
   if (!is_mem_key(key)) throw std::runtime_error("TolpfMemReader key must end with .mem: " + key);
   std::optional<MemStore::ReadLease> lease = store.lease_for_reading(key);
-  if (!lease) throw std::runtime_error("TolpfMemReader key not found: " + key);
+  if (!lease) throw OpenError("TolpfMemReader key not found: " + key, key);
   return std::move(*lease);
 }
 

@@ -7,17 +7,23 @@
 #include <stdexcept>
 
 #include "container/block_format.h"
+#include "core/errors.h"
 
 namespace tolp_internal {
 
-TolpfFileReader::TolpfFileReader(const std::string& path) {
+TolpfFileReader::TolpfFileReader(const std::string& path) : path_(path) {
   errno = 0;
   in_.open(path, std::ios::in | std::ios::binary);
   // The stream keeps the reason that open(2) left in errno.
   if (!in_.is_open())
-    throw std::runtime_error("tolp open failed: " + path + ": " +
-                             (errno != 0 ? std::strerror(errno) : "cannot open"));
-  read_file_header(in_, 1);
+    throw OpenError("tolp open failed: " + path + ": " +
+                        (errno != 0 ? std::strerror(errno) : "cannot open"),
+                    path);
+  try {
+    read_file_header(in_, 1);
+  } catch (...) {
+    rethrow_naming(path_);
+  }
 }
 
 size_t TolpfFileReader::read(char*, size_t) {
@@ -33,7 +39,11 @@ void TolpfFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     if (cache_at_ == cache_.size()) {
       // Only the test before a block finds the end; a failed stream ends too.
       if (in_.peek() == std::char_traits<char>::eof()) return;
-      cache_ = decompress_block(tolp_internal::read_block(in_));
+      try {
+        cache_ = decompress_block(tolp_internal::read_block(in_));
+      } catch (...) {
+        rethrow_naming(path_);
+      }
       cache_at_ = 0;
       const std::streamoff position = in_.tellg();
       if (position > 0) consumed_.store(static_cast<uint64_t>(position), std::memory_order_relaxed);

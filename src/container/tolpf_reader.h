@@ -17,7 +17,8 @@ namespace tolp_internal {
 
 class TolpfFileReader : public IReader {
  public:
-  // Opens the file and tests its header.
+  // Opens the file and tests its header. Faults of the file's bytes throw
+  // the block format's errors, naming this path.
   explicit TolpfFileReader(const std::string& path);
 
   // Byte access makes no sense for encoded blocks: read() throws and
@@ -28,6 +29,7 @@ class TolpfFileReader : public IReader {
   uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
 
  private:
+  std::string path_;
   std::ifstream in_;
   std::vector<tolp::Read> cache_;  // reads of the last decoded block
   size_t cache_at_ = 0;            // next read of the cache to hand out

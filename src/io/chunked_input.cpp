@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 ChunkedInput::ChunkedInput(FileDescriptor file, size_t chunk)
@@ -43,7 +45,8 @@ bool ChunkedInput::ensure(size_t n) {
     }
     const long got =
         read_some(file_.get(), reinterpret_cast<char*>(buffer_.get() + end_), capacity_ - end_);
-    if (got < 0) throw std::runtime_error(std::strerror(errno));
+    // The file is not known here: the reader that owns the input names it.
+    if (got < 0) throw OpenError(std::strerror(errno));
     if (got == 0) at_end_ = true;
     end_ += static_cast<size_t>(got);
     bytes_read_.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);

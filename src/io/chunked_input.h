@@ -20,7 +20,7 @@ class ChunkedInput {
   static constexpr size_t kHistory = 512;
 
   // Takes an open descriptor; `chunk` is the size of one read. A failing
-  // read throws std::runtime_error with the system's reason alone, for the
+  // read throws an OpenError with the system's reason alone, for the
   // decoder to put in its own message.
   ChunkedInput(FileDescriptor file, size_t chunk);
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 // A record's first line must begin with '@'; the line follows this text.
@@ -20,6 +22,13 @@ constexpr const char* kIncompleteRecord = "Incomplete FASTQ record at end of fil
 
 // `what` + " (" + source + ", line " + line + ")".
 std::string fastq_fault(const std::string& what, const std::string& source, size_t line);
+
+// The errors the parsers throw, naming `source` as their path: a record
+// whose first line does not start with '@' is malformed; one that the end
+// of the input cuts is truncated.
+FormatError invalid_read_name_fault(const std::string& line, const std::string& source,
+                                    size_t line_number);
+TruncatedInputError incomplete_record_fault(const std::string& source, size_t line_number);
 
 // A last quality line without its '\n' is complete only when it is as long
 // as the sequence: shorter means the input was cut inside it.

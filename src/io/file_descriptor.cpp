@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -29,7 +31,7 @@ FileDescriptor open_for_reading(const std::string& path) {
 
 FileDescriptor open_for_reading_or_throw(const std::string& path, const std::string& failure) {
   FileDescriptor file = open_for_reading(path);
-  if (!file.is_open()) throw std::runtime_error(with_reason(failure, errno));
+  if (!file.is_open()) throw OpenError(with_reason(failure, errno), path);
   return file;
 }
 

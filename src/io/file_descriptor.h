@@ -32,8 +32,8 @@ class FileDescriptor {
 
 // open(2) for reading; -1 on failure.
 FileDescriptor open_for_reading(const std::string& path);
-// The same, but a failure throws std::runtime_error with `failure` + ": "
-// + the system's reason ("No such file or directory", ...).
+// The same, but a failure throws an OpenError naming `path`, with the text
+// `failure` + ": " + the system's reason ("No such file or directory", ...).
 FileDescriptor open_for_reading_or_throw(const std::string& path, const std::string& failure);
 // `failure` + ": " + strerror(error), for messages of failed system calls.
 std::string with_reason(const std::string& failure, int error);

@@ -11,6 +11,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "core/errors.h"
 #include "io/gzip_member.h"
 #include "io/magic_prefix.h"
 
@@ -28,7 +29,9 @@ FileDescriptor open_checked(const std::string& path) {
   return open_for_reading_or_throw(path, "gzip open failed: " + path);
 }
 
-[[noreturn]] void fail(const char* reason) { throw std::runtime_error(reason); }
+// The bare reasons; refill() puts the path and "gzip read failed" around them.
+[[noreturn]] void malformed(const char* reason) { throw FormatError(reason); }
+[[noreturn]] void cut_short() { throw TruncatedInputError("unexpected end of file"); }
 
 }  // namespace
 
@@ -96,7 +99,7 @@ GzipReader::~GzipReader() {
 }
 
 bool GzipReader::refill() {
-  if (!failure_.empty()) throw std::runtime_error(failure_);
+  if (failure_) std::rethrow_exception(failure_);
   try {
     size_t produced = 0;
     if (ahead_pending_) {
@@ -112,8 +115,8 @@ bool GzipReader::refill() {
     window_.filled = produced;
     return produced > 0;
   } catch (const std::runtime_error& e) {
-    failure_ = "gzip read failed: " + path_ + ": " + e.what();
-    throw std::runtime_error(failure_);
+    failure_ = rephrased(e, "gzip read failed: " + path_ + ": " + e.what(), path_);
+    std::rethrow_exception(failure_);
   }
 }
 
@@ -212,12 +215,12 @@ void GzipReader::start_member() {
   }
   GzipHeader header = parse_gzip_header(input_.data(), input_.size());
   while (header.status == GzipHeader::kNeedMore) {
-    if (!input_.read_more()) fail("unexpected end of file");
+    if (!input_.read_more()) cut_short();
     header = parse_gzip_header(input_.data(), input_.size());
   }
   if (header.status == GzipHeader::kNotGzip)
-    fail(member_seen_ ? "trailing bytes after the last member" : "invalid header");
-  if (header.status == GzipHeader::kInvalid) fail(header.reason);
+    malformed(member_seen_ ? "trailing bytes after the last member" : "invalid header");
+  if (header.status == GzipHeader::kInvalid) malformed(header.reason);
   input_.consume(header.size);
   isal_inflate_reset(inflater_.get());
   // Raw deflate with a running CRC-32: the trailer is checked here, which
@@ -238,7 +241,7 @@ size_t GzipReader::inflate_into(char* out, size_t room) {
   const size_t taken = offered - state.avail_in;
   const size_t produced = room - state.avail_out;
   input_.consume(taken);
-  if (rc < 0) fail("invalid compressed data");
+  if (rc < 0) malformed("invalid compressed data");
   if (state.block_state == ISAL_BLOCK_FINISH) {
     // ISA-L reads whole bytes ahead into its bit buffer (and may hold some
     // in its own input copy); past the end of the data they are the
@@ -247,17 +250,17 @@ size_t GzipReader::inflate_into(char* out, size_t room) {
                      static_cast<size_t>(state.tmp_in_size));
     stage_ = Stage::kTrailer;
   } else if (taken == 0 && produced == 0 && !input_.read_more()) {
-    fail("unexpected end of file");
+    cut_short();
   }
   return produced;
 }
 
 void GzipReader::check_trailer() {
-  if (!input_.ensure(kGzipTrailerSize)) fail("unexpected end of file");
+  if (!input_.ensure(kGzipTrailerSize)) cut_short();
   const unsigned char* trailer = input_.data();
-  if (load_le32(trailer) != inflater_->crc) fail("CRC-32 mismatch");
+  if (load_le32(trailer) != inflater_->crc) malformed("CRC-32 mismatch");
   // ISIZE is the length modulo 2^32, as total_out counts it.
-  if (load_le32(trailer + 4) != inflater_->total_out) fail("length mismatch");
+  if (load_le32(trailer + 4) != inflater_->total_out) malformed("length mismatch");
   input_.consume(kGzipTrailerSize);
   stage_ = Stage::kBetweenMembers;
 }
@@ -267,7 +270,7 @@ void GzipReader::skip_padding() {
     const unsigned char* data = input_.data();
     const size_t size = input_.size();
     if (std::find_if(data, data + size, [](unsigned char b) { return b != 0; }) != data + size)
-      fail("trailing bytes after the last member");
+      malformed("trailing bytes after the last member");
     input_.consume(size);
   } while (input_.read_more());
 }

@@ -23,6 +23,7 @@
 #ifndef TOLP_IO_GZIP_READER_H
 #define TOLP_IO_GZIP_READER_H
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,8 @@ class GzipReader : public WindowedReader {
 
   // False at a clean end of the input. Any failure throws
   // "gzip read failed: PATH: REASON", and keeps throwing, so a damaged file
-  // never passes for a shorter complete one.
+  // never passes for a shorter complete one. The error keeps the kind of
+  // the step's fault (core/errors.h) and names the path.
   bool refill() override;
   // Fills `out` (one window) with the next text; 0 at the end.
   size_t produce(char* out);
@@ -61,7 +63,8 @@ class GzipReader : public WindowedReader {
   // Hands the next window to a task; finish_read_ahead() takes it back.
   void start_read_ahead();
   size_t finish_read_ahead();
-  // Each step throws std::runtime_error with the bare reason.
+  // Each step throws a FormatError or TruncatedInputError with the bare
+  // reason; a failing read of the file throws an OpenError.
   void start_member();
   size_t inflate_into(char* out, size_t room);
   void check_trailer();
@@ -80,7 +83,7 @@ class GzipReader : public WindowedReader {
   bool batch_more_ = true;  // the input may go on with a full batch
   Stage stage_ = Stage::kBetweenMembers;
   bool member_seen_ = false;
-  std::string failure_;
+  std::exception_ptr failure_;  // the first failure, thrown again by every later refill
   // Shared with the decoding task, which may outlive the reader.
   std::shared_ptr<ReadAhead> ahead_;
   bool ahead_pending_ = false;

@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
+#include "core/errors.h"
 #include "io/file_descriptor.h"
 
 namespace tolp_internal {
@@ -24,8 +24,9 @@ bool starts_with_signature(const std::string& head, const std::array<unsigned ch
   return head.size() >= N && std::memcmp(head.data(), signature.data(), N) == 0;
 }
 
-// Throws "Failed to open KIND file: PATH: REASON", "File too short to be
-// valid KIND: PATH" or "File does not appear to be valid KIND: PATH".
+// Throws "Failed to open KIND file: PATH: REASON" (OpenError), "File too
+// short to be valid KIND: PATH" (TruncatedInputError) or "File does not
+// appear to be valid KIND: PATH" (FormatError).
 template <size_t N>
 void ensure_magic_prefix(const std::string& path, const std::array<unsigned char, N>& signature,
                          const char* kind) {
@@ -39,9 +40,9 @@ void ensure_magic_prefix(const std::string& path, const std::array<unsigned char
     got += static_cast<size_t>(n);
   }
   if (got < N)
-    throw std::runtime_error(std::string("File too short to be valid ") + kind + ": " + path);
+    throw TruncatedInputError(std::string("File too short to be valid ") + kind + ": " + path, path);
   if (std::memcmp(head, signature.data(), N) != 0)
-    throw std::runtime_error(std::string("File does not appear to be valid ") + kind + ": " + path);
+    throw FormatError(std::string("File does not appear to be valid ") + kind + ": " + path, path);
 }
 
 }  // namespace tolp_internal

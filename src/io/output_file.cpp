@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/path_format.h"
 
 namespace tolp_internal {
@@ -58,7 +59,7 @@ std::string incomplete_file_prefix(const std::string& path) { return path + ".to
 OutputFile::OutputFile(const std::string& path, const std::string& open_failure) : path_(path) {
   if (written_in_place(path)) {
     fd_ = open_for_writing(path);
-    if (!fd_.is_open()) throw std::runtime_error(open_failure + path + ": " + reason(errno));
+    if (!fd_.is_open()) throw OpenError(open_failure + path + ": " + reason(errno), path);
     return;
   }
   target_ = rename_target(path);
@@ -79,7 +80,7 @@ OutputFile::OutputFile(const std::string& path, const std::string& open_failure)
       if (fd_.is_open()) return;
     }
     if (error != EEXIST || attempt == 100)
-      throw std::runtime_error(open_failure + path + ": " + reason(error));
+      throw OpenError(open_failure + path + ": " + reason(error), path);
   }
 }
 
@@ -90,7 +91,7 @@ void OutputFile::fail(const char* failure, int error) {
   // report, and it is never committed.
   failed_ = true;
   fd_.close();
-  throw std::runtime_error(std::string(failure) + ": " + path_ + ": " + reason(error));
+  throw WriteError(std::string(failure) + ": " + path_ + ": " + reason(error), path_);
 }
 
 void OutputFile::write(const char* data, size_t length, const char* failure) {
@@ -105,11 +106,11 @@ void OutputFile::close(const char* failure) {
 
 void OutputFile::commit() {
   if (failed_ || fd_.is_open())
-    throw std::runtime_error("output was not completed: " + path_);
+    throw WriteError("output was not completed: " + path_, path_);
   if (temporary_.empty()) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-    throw std::runtime_error("Failed to rename " + temporary_ + " to " + path_ + ": " +
-                             reason(errno));
+    throw WriteError("Failed to rename " + temporary_ + " to " + path_ + ": " + reason(errno),
+                     path_);
   temporary_.clear();
 }
 

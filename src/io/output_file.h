@@ -21,7 +21,9 @@ std::string incomplete_file_prefix(const std::string& path);
 
 class OutputFile {
  public:
-  // Throws `open_failure` + path + ": " + the system's reason.
+  // Throws an OpenError `open_failure` + path + ": " + the system's reason.
+  // The failures of the calls below are WriteErrors; every error names the
+  // final path.
   OutputFile(const std::string& path, const std::string& open_failure);
   // Removes a temporary file that was never committed.
   ~OutputFile();

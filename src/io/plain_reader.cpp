@@ -1,7 +1,8 @@
 #include "io/plain_reader.h"
 
 #include <cerrno>
-#include <stdexcept>
+
+#include "core/errors.h"
 
 namespace tolp_internal {
 
@@ -18,7 +19,7 @@ bool PlainReader::refill() {
   const long got = read_some(fd_.get(), buffer_.get(), kBufferSize);
   if (got < 0) {
     const int error = errno;
-    throw std::runtime_error(with_reason("plain read failed: " + path_, error));
+    throw OpenError(with_reason("plain read failed: " + path_, error), path_);
   }
   window_.position = 0;
   window_.filled = static_cast<size_t>(got);

@@ -1,7 +1,5 @@
 #include "io/reader.h"
 
-#include <stdexcept>
-
 #include "io/fastq_faults.h"
 
 namespace tolp_internal {
@@ -15,15 +13,15 @@ void IReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     if (!readLine(read.name)) return;
     ++lines_parsed_;
     if (read.name.empty() || read.name[0] != '@')
-      throw std::runtime_error(fastq_fault(invalid_read_name(read.name), source(), lines_parsed_));
+      throw invalid_read_name_fault(read.name, source(), lines_parsed_);
     read.name.erase(0, 1);
     for (std::string* line : {&read.sequence, &separator, &read.quality}) {
       if (!readLine(*line))
-        throw std::runtime_error(fastq_fault(kIncompleteRecord, source(), lines_parsed_));
+        throw incomplete_record_fault(source(), lines_parsed_);
       ++lines_parsed_;
     }
     if (cut_inside_quality(last_line_ended(), read.quality.size(), read.sequence.size()))
-      throw std::runtime_error(fastq_fault(kIncompleteRecord, source(), lines_parsed_));
+      throw incomplete_record_fault(source(), lines_parsed_);
     reads.push_back(std::move(read));
   }
 }

@@ -23,8 +23,9 @@ class IReader {
   // line ends); false with `line` empty at the end.
   virtual bool readLine(std::string& line) = 0;
   // Replaces `reads` with at most `n` reads; fewer means the input is
-  // exhausted. A faulty record throws a message that names the input and
-  // the line (fastq_faults.h); the reads before it stay in `reads`.
+  // exhausted. A faulty record throws a FormatError (a TruncatedInputError
+  // for a cut one) whose message names the input and the line
+  // (fastq_faults.h); the reads before it stay in `reads`.
   virtual void read_block(std::vector<tolp::Read>& reads, size_t n);
   // Bytes taken from the input file so far (compressed bytes for a
   // compressed file), for progress reports; any thread may ask while the

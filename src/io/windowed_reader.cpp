@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 
 #include "core/isolated_for.h"
 #include "io/fastq_faults.h"
@@ -47,9 +47,9 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
       slice = parse_in_window(reads, filled, wanted);
     }
     filled += slice.records;
-    if (!slice.fault.empty()) {
+    if (slice.fault) {
       reads.resize(filled);
-      throw std::runtime_error(slice.fault);
+      std::rethrow_exception(slice.fault);
     }
     if (slice.records < wanted) break;
   }
@@ -91,7 +91,7 @@ WindowedReader::Slice WindowedReader::parse_in_window(std::vector<tolp::Read>& r
       const Slice one = collect_lines(1);
       build_reads(reads, at, one.records);
       slice.records += one.records;
-      if (!one.fault.empty() || one.records == 0) {
+      if (one.fault || one.records == 0) {
         slice.fault = one.fault;
         break;
       }
@@ -131,14 +131,15 @@ WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
     const size_t start = lines_.size();
     if (take_line() == LineEnd::none) break;
     if (lines_.size() == start || lines_[start] != '@') {
-      slice.fault = fastq_fault(invalid_read_name(lines_.substr(start)), source(), lines_parsed_);
+      slice.fault = std::make_exception_ptr(
+          invalid_read_name_fault(lines_.substr(start), source(), lines_parsed_));
       break;
     }
     LineEnd end = LineEnd::newline;
     for (int line = 1; line < 4 && end != LineEnd::none; ++line) end = take_line();
     if (end == LineEnd::none || cut_inside_quality(end == LineEnd::newline, line_length(3),
                                                    line_length(1))) {
-      slice.fault = fastq_fault(kIncompleteRecord, source(), lines_parsed_);
+      slice.fault = std::make_exception_ptr(incomplete_record_fault(source(), lines_parsed_));
       break;
     }
     ++slice.records;

@@ -12,6 +12,7 @@
 #define TOLP_IO_WINDOWED_READER_H
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,7 @@ class WindowedReader : public IReader {
  private:
   struct Slice {
     size_t records = 0;  // whole records collected
-    std::string fault;   // why collecting stopped early, with the place
+    std::exception_ptr fault;  // why collecting stopped early, with the place
   };
   // Collects the lines of up to `wanted` records into lines_ and ends_.
   Slice collect_lines(size_t wanted);

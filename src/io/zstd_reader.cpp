@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "io/magic_prefix.h"
 
 namespace tolp_internal {
@@ -18,7 +19,7 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) {
     const int error = errno;
-    throw std::runtime_error(with_reason("zstd open failed: " + path, error));
+    throw OpenError(with_reason("zstd open failed: " + path, error), path);
   }
   stream_.reset(ZSTD_createDStream());
   if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
@@ -28,7 +29,7 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
 }
 
 bool ZstdReader::refill() {
-  if (!failure_.empty()) throw std::runtime_error(failure_);
+  if (failure_) std::rethrow_exception(failure_);
   try {
     while (!decode_step()) {
       if (input_position_ < input_size_ || output_was_full_) continue;
@@ -36,9 +37,9 @@ bool ZstdReader::refill() {
       if (got == 0) {
         if (std::ferror(file_.get())) {
           const int error = errno;
-          throw std::runtime_error(with_reason("zstd read failed: " + path_, error));
+          throw OpenError(with_reason("zstd read failed: " + path_, error), path_);
         }
-        if (frame_remaining_ != 0) throw std::runtime_error("zstd input truncated: " + path_);
+        if (frame_remaining_ != 0) throw TruncatedInputError("zstd input truncated: " + path_, path_);
         return false;
       }
       input_position_ = 0;
@@ -46,8 +47,8 @@ bool ZstdReader::refill() {
       consumed_.fetch_add(got, std::memory_order_relaxed);
     }
     return true;
-  } catch (const std::runtime_error& e) {
-    failure_ = e.what();
+  } catch (const std::runtime_error&) {
+    failure_ = std::current_exception();
     throw;
   }
 }
@@ -59,8 +60,8 @@ bool ZstdReader::decode_step() {
   ZSTD_outBuffer out = {output_.get(), buffer_size_, 0};
   const size_t hint = ZSTD_decompressStream(stream_.get(), &out, &in);
   if (ZSTD_isError(hint))
-    throw std::runtime_error(std::string("ZSTD_decompressStream failed: ") +
-                             ZSTD_getErrorName(hint));
+    throw FormatError(std::string("ZSTD_decompressStream failed: ") + ZSTD_getErrorName(hint),
+                      path_);
   input_position_ = in.pos;
   frame_remaining_ = hint;
   output_was_full_ = out.pos == out.size && hint != 0;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,9 @@ class ZstdReader : public WindowedReader {
  private:
   // Decodes the next stretch into the output buffer; false at a clean end
   // of the input. An input that ends inside a frame throws
-  // "zstd input truncated: ", so a cut file never passes for a complete one.
+  // "zstd input truncated: " (TruncatedInputError), so a cut file never
+  // passes for a complete one; damaged frames throw a FormatError and a
+  // failing read an OpenError, each naming the path. A failure repeats.
   bool refill() override;
   bool decode_step();
 
@@ -45,7 +48,7 @@ class ZstdReader : public WindowedReader {
   // last input byte back until such bytes are out, but the end-of-file test
   // must not depend on that.)
   bool output_was_full_ = false;
-  std::string failure_;
+  std::exception_ptr failure_;  // the first failure, thrown again by every later refill
   std::atomic<uint64_t> consumed_{0};
 };
 

@@ -3,7 +3,11 @@
 // that an R callback raised; an R error condition of class
 // c("<not available>", "C++Error", "error", "condition") carrying the
 // message and the R call that invoked the routine; or a try-error for
-// throws of unknown type.
+// throws of unknown type. An input or output failure (core/errors.h) puts
+// its kind's classes in front of that vector ("tolp_open_error",
+// "tolp_format_error" with "tolp_truncated_input_error" before it for a cut
+// input, "tolp_write_error"; then "tolp_error") and adds a `path` field,
+// NA when the failure names no file.
 #ifndef TOLP_R_GUARD_H
 #define TOLP_R_GUARD_H
 
@@ -12,10 +16,15 @@
 #include <exception>
 #include <string>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 // The condition object for a failed routine; the stack trace slot is reset.
 SEXP make_error_condition(const std::string& message, bool include_call);
+// The same for an input or output failure: its kind's classes first and
+// the path it concerns.
+SEXP make_error_condition(const TolpError& error);
 
 template <typename Body>
 SEXP call_guarded(Body&& body) {
@@ -31,6 +40,9 @@ SEXP call_guarded(Body&& body) {
   } catch (Rcpp::exception& ex) {
     ex.copy_stack_trace_to_r();
     condition = make_error_condition(ex.what(), ex.include_call());
+    outcome = kCondition;
+  } catch (TolpError& ex) {
+    condition = make_error_condition(ex);
     outcome = kCondition;
   } catch (std::exception& ex) {
     condition = make_error_condition(ex.what(), true);

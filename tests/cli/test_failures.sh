@@ -1,15 +1,17 @@
-# A run that fails exits 1 with the engine's message and leaves no output,
-# not even a partly written one; Ctrl-C removes the outputs too.
+# A run that fails exits with the status of its kind of failure (3 open,
+# 4 malformed or cut input, 5 write, 1 anything else) and the engine's
+# message, and leaves no output, not even a partly written one; Ctrl-C
+# removes the outputs too.
 
-# fails_cleanly MESSAGE ARGUMENT...: run in an empty folder, which must
-# stay empty.
+# fails_cleanly STATUS MESSAGE ARGUMENT...: run in an empty folder, which
+# must stay empty.
 fails_cleanly() {
-  local message=$1
-  shift
+  local expected=$1 message=$2
+  shift 2
   local status=0
   rm -rf "$work/failing" && mkdir -p "$work/failing"
   (cd "$work/failing" && "$tolp" "$@" > /dev/null 2> "$work/failing.err") || status=$?
-  [ "$status" -eq 1 ] || { echo "status $status"; cat "$work/failing.err"; return 1; }
+  [ "$status" -eq "$expected" ] || { echo "status $status"; cat "$work/failing.err"; return 1; }
   grep -q "^tolp: error: .*$message" "$work/failing.err" || { cat "$work/failing.err"; return 1; }
   [ -z "$(ls -A "$work/failing")" ] || { echo "files left:"; ls -A "$work/failing"; return 1; }
 }
@@ -18,26 +20,39 @@ fails_cleanly() {
 head -c 20000 "$R1" > "$work/truncated.fastq.gz"
 truncated="$work/truncated.fastq.gz"
 missing="$work/missing.fastq"
+# A record without its '@' after two good ones.
+printf '@a\nAC\n+\nII\n@b\nGT\n+\nII\nno name\nA\n+\nI\n' > "$work/malformed.fastq"
+mkdir -p "$work/folder.fastq"
 
-while IFS='|' read -r message arguments; do
+while IFS='|' read -r status message arguments; do
   arguments=${arguments//\{R1\}/$R1}
   arguments=${arguments//\{MISSING\}/$missing}
   arguments=${arguments//\{TRUNCATED\}/$truncated}
+  arguments=${arguments//\{WORK\}/$work}
+  [[ $arguments == */dev/full* && ! -e /dev/full ]] && continue
   # shellcheck disable=SC2086
-  check "failed run: $arguments" fails_cleanly "$message" $arguments
+  check "failed run (status $status): $arguments" fails_cleanly "$status" "$message" $arguments
 done <<'CASES'
-missing.fastq|convert {MISSING} -o out.tolp
-missing.fastq|convert {R1} {MISSING} -o a.fastq b.fastq
-missing.fastq|filter {MISSING} -o out.fastq
-missing.fastq|demux {R1} {MISSING} -o a_{barcode}.fastq b_{barcode}.fastq -b ACGT
-missing.fastq|preprocess {MISSING} -o out.fastq.gz
-missing.fastq|concat {R1} {MISSING} -o all.fastq
-missing.fastq|slice {MISSING} -o out.fastq --head 3
-missing.fastq|downsample {MISSING} -o out.fastq --amount 0.5
-missing.fastq|chunk {MISSING} -o part_ --chunk-size 10
-truncated.fastq.gz|convert {TRUNCATED} -o out.fastq --blocksize 10
-truncated.fastq.gz|filter {TRUNCATED} -o out.tolp --blocksize 10 --threads 2
-truncated.fastq.gz|preprocess {TRUNCATED} -o out.fastq.zst --blocksize 10
+3|missing.fastq|convert {MISSING} -o out.tolp
+3|missing.fastq|convert {R1} {MISSING} -o a.fastq b.fastq
+3|missing.fastq|filter {MISSING} -o out.fastq
+3|missing.fastq|demux {R1} {MISSING} -o a_{barcode}.fastq b_{barcode}.fastq -b ACGT
+3|missing.fastq|preprocess {MISSING} -o out.fastq.gz
+3|missing.fastq|concat {R1} {MISSING} -o all.fastq
+3|missing.fastq|slice {MISSING} -o out.fastq --head 3
+3|missing.fastq|downsample {MISSING} -o out.fastq --amount 0.5
+3|missing.fastq|chunk {MISSING} -o part_ --chunk-size 10
+3|folder.fastq: Is a directory|convert {WORK}/folder.fastq -o out.fastq
+3|no/out.fastq: No such file or directory|convert {R1} -o no/out.fastq
+3|no/out.tolp: No such file or directory|filter {R1} -o no/out.tolp --threads 2
+4|truncated.fastq.gz|convert {TRUNCATED} -o out.fastq --blocksize 10
+4|truncated.fastq.gz|filter {TRUNCATED} -o out.tolp --blocksize 10 --threads 2
+4|truncated.fastq.gz|preprocess {TRUNCATED} -o out.fastq.zst --blocksize 10
+4|Invalid FASTQ read name: no name|convert {WORK}/malformed.fastq -o out.fastq
+4|Invalid FASTQ read name: no name|concat {R1} {WORK}/malformed.fastq -o all.fastq
+5|/dev/full: No space left on device|convert {R1} -o /dev/full
+5|/dev/full: No space left on device|preprocess {R1} -o /dev/full --threads 2
+1|output path is also an input|convert {WORK}/malformed.fastq -o {WORK}/malformed.fastq
 CASES
 
 # Ctrl-C while the run waits for more input: status 130 and no output.

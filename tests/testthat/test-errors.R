@@ -4,8 +4,10 @@ test_that("engine failures arrive as classed conditions with the calling R call"
   err <- tryCatch(tolp_convert(missing, out), error = function(e) e)
   expect_identical(conditionMessage(err),
                    paste0("plain open failed: ", missing, ": No such file or directory"))
-  expect_identical(class(err), c("<not available>", "C++Error", "error", "condition"))
-  expect_identical(names(unclass(err)), c("message", "call", "cppstack"))
+  expect_identical(class(err), c("tolp_open_error", "tolp_error",
+                                 "<not available>", "C++Error", "error", "condition"))
+  expect_identical(names(unclass(err)), c("message", "call", "cppstack", "path"))
+  expect_identical(err$path, missing)
   expect_identical(conditionCall(err)[[1]], as.name("tolp_convert"))
   expect_false(file.exists(out))
 })

@@ -1,0 +1,35 @@
+#' Conditions raised when an input or output fails
+#'
+#' Every failure inside the engine is an R error of class
+#' `c("<not available>", "C++Error", "error", "condition")` whose message
+#' says what went wrong and where. When the failure concerns one input or
+#' output file, classes that name its kind come first, so a handler can
+#' react to the kind without parsing the message, and the condition has a
+#' `path` field: the file concerned (character, `NA` when the failing step
+#' does not know it).
+#'
+#' | first classes | the failure |
+#' | --- | --- |
+#' | `tolp_open_error`, `tolp_error` | an input or output could not be opened or created (missing file, missing folder, no permission, a `.mem` key that does not exist), or the system refused to read an input (a folder given as a file, an I/O error) |
+#' | `tolp_format_error`, `tolp_error` | an input is malformed: a FASTQ record that does not start with `@`, damaged gzip, Zstandard or `.tolp` bytes, a CRC-32 or content checksum that differs |
+#' | `tolp_truncated_input_error`, `tolp_format_error`, `tolp_error` | an input ends too early: a FASTQ record without all its lines, a cut gzip member, Zstandard frame or `.tolp` block. A cut input is a malformed one, so a `tolp_format_error` handler catches it too |
+#' | `tolp_write_error`, `tolp_error` | writing, flushing, closing or renaming an output failed (a full disk, a device that takes no data) |
+#'
+#' Errors about the arguments of a call (a block size out of range, an
+#' output that is also an input, two spellings of one output) concern no
+#' file's content and keep the plain class vector, without `path`. As for
+#' every failure, the outputs of the failed call are removed.
+#'
+#' @name tolp_conditions
+#' @aliases tolp_error tolp_open_error tolp_format_error
+#'   tolp_truncated_input_error tolp_write_error
+#' @examples
+#' missing <- file.path(tempdir(), "no-such-reads.fastq.gz")
+#' tryCatch(tolp_convert(missing, tempfile(fileext = ".fastq")),
+#'          tolp_open_error = function(e) e$path)
+#'
+#' cut <- tempfile(fileext = ".fastq")
+#' writeLines(c("@read1", "ACGT"), cut)
+#' tryCatch(tolp_convert(cut, tempfile(fileext = ".fastq")),
+#'          tolp_format_error = function(e) conditionMessage(e))
+NULL
