@@ -1,12 +1,11 @@
-// The program's aligner for the Levenshtein matchers: libedlib itself,
-// where the R package goes through edlibR's registered routines.
-#include "match/levenshtein.h"
+#include "edlib_aligner.h"
 
-namespace tolp_internal {
+namespace tolp_cli {
 
-const Aligner& levenshtein_aligner() {
-  static const Aligner aligner{edlibNewAlignConfig, edlibAlign, edlibFreeAlignResult};
+const tolp_internal::Aligner& libedlib_aligner() {
+  static const tolp_internal::Aligner aligner{edlibNewAlignConfig, edlibAlign,
+                                              edlibFreeAlignResult};
   return aligner;
 }
 
-}  // namespace tolp_internal
+}  // namespace tolp_cli

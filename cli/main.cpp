@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "edlib_aligner.h"
+#include "host.h"
 #include "core/errors.h"
 #include "interrupt.h"
 #include "stdout_relay.h"
@@ -31,6 +33,8 @@ int failure_status(const tolp_internal::TolpError& error) {
 // The subcommand callbacks run inside parse, so a failed run ends up here
 // as an exception too.
 int parse_and_run(CLI::App& app, int argc, char** argv) {
+  tolp_cli::CliHost host;
+  const tolp_internal::RunHostScope runs_in_this_program(host);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -52,6 +56,7 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tolp_internal::install_levenshtein_aligner(tolp_cli::libedlib_aligner());
   CLI::App app{"tolp: convert, filter, demultiplex and preprocess FASTQ reads "
                "(plain, .gz, .zst or .tolp; \"-\" is standard input or output)"};
   app.name("tolp");

@@ -5,7 +5,9 @@
 #include "core/options.h"
 #include "engine/concat.h"
 #include "engine/run.h"
+#include "r/run_host.h"
 #include "match/matchers.h"
+#include "r/edlib_bridge.h"
 #include "r/routines.h"
 
 #define R_NO_REMAP
@@ -68,5 +70,6 @@ void tolp_export_functions(DllInfo*) {
 extern "C" void R_init_tolp(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_entries, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
+  tolp_internal::install_levenshtein_aligner(tolp_internal::edlibr_aligner());
   tolp_export_functions(dll);
 }

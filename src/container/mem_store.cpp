@@ -155,16 +155,16 @@ MemStore::WriteLease key_to_write(MemStore& store, const std::string& key) {
 
 }  // namespace
 
-TolpfMemReader::TolpfMemReader(MemStore& store, const std::string& key)
+MemKeyReader::MemKeyReader(MemStore& store, const std::string& key)
     : lease_(key_to_read(store, key)) {}
 
-size_t TolpfMemReader::read(char*, size_t) {
+size_t MemKeyReader::read(char*, size_t) {
   throw std::runtime_error("read() unsupported for TolpfMemReader; use read_block()");
 }
 
-bool TolpfMemReader::readLine(std::string&) { return false; }
+bool MemKeyReader::read_line(std::string&) { return false; }
 
-void TolpfMemReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+void MemKeyReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   reads.clear();
   reads.reserve(n);
   auto serve_cache = [&] {
@@ -187,10 +187,10 @@ void TolpfMemReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   }
 }
 
-TolpfMemWriter::TolpfMemWriter(const std::string& key, MemStore& store)
+MemKeyWriter::MemKeyWriter(const std::string& key, MemStore& store)
     : lease_(key_to_write(store, key)) {}
 
-void TolpfMemWriter::write_compressed_block(CompressedReadBlock&& block) {
+void MemKeyWriter::write_compressed_block(CompressedReadBlock&& block) {
   if (!lease_.held()) throw std::runtime_error("TolpfMemWriter: write after rollback: " + lease_.key());
   lease_.append(std::move(block));
 }

@@ -1,6 +1,7 @@
 // The process-wide in-memory store: keys ending in .mem, each holding a
 // list of encoded blocks exactly as a .tolp file would. It lives for the
-// whole process.
+// whole process. Failure messages keep the reader's and writer's names
+// users know ("TolpfMemReader key not found: ").
 //
 // A job (a run, a conversion) holds every key it reads or writes through a
 // lease that lives as long as its reader or writer. A key may have any
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "container/block_format.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "io/reader.h"
 
 namespace tolp_internal {
@@ -134,12 +135,12 @@ extern MemStore mem_store;
 
 // Reads the blocks of one key, decoding each once. Leaves the store as it
 // is, so a key can be read any number of times.
-class TolpfMemReader : public IReader {
+class MemKeyReader : public IReader {
  public:
-  TolpfMemReader(MemStore& store, const std::string& key);
+  MemKeyReader(MemStore& store, const std::string& key);
 
   size_t read(char* buffer, size_t length) override;
-  bool readLine(std::string& line) override;
+  bool read_line(std::string& line) override;
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
 
  private:
@@ -150,9 +151,9 @@ class TolpfMemReader : public IReader {
 };
 
 // Appends blocks to one key, creating the key if it is absent.
-class TolpfMemWriter : public ITolpfWriter {
+class MemKeyWriter : public IContainerWriter {
  public:
-  TolpfMemWriter(const std::string& key, MemStore& store);
+  MemKeyWriter(const std::string& key, MemStore& store);
 
   void write_compressed_block(CompressedReadBlock&& block) override;
   void flush() override {}

@@ -47,13 +47,13 @@ namespace tolp_internal {
 void serial_tolp_concat(const std::vector<std::string>& inputs, const std::string& output,
                         const tolp::TolpRunConfig& config, MemStore& store) {
   check_concat_arguments(inputs, output);
-  std::vector<MultiReader> readers = open_readers(inputs, store);
+  std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
   SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
     std::vector<tolp::Read> reads;
     ReadPointers pointers;
-    for (MultiReader& reader : readers) {
+    for (InputReader& reader : readers) {
       for (;;) {
         if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
           router.cleanup_outputs();

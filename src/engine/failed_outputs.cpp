@@ -4,9 +4,9 @@
 
 namespace tolp_internal {
 
-void remove_fastq_output(MultiWriter& writer, const std::string&) noexcept { writer->discard(); }
+void remove_fastq_output(FastqWriter& writer, const std::string&) noexcept { writer->discard(); }
 
-void remove_block_output(TolpfMultiWriter& writer, const std::string& path) noexcept {
+void remove_block_output(ContainerWriter& writer, const std::string& path) noexcept {
   if (is_mem_key(path)) {
     writer.rollback_mem_key();
     return;

@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "container/tolpf_writer.h"
-#include "io/multi_writer.h"
+#include "container/container_writer.h"
+#include "io/fastq_writer.h"
 
 namespace tolp_internal {
 
 // Closes the writer and deletes its temporary file.
-void remove_fastq_output(MultiWriter& writer, const std::string& path) noexcept;
+void remove_fastq_output(FastqWriter& writer, const std::string& path) noexcept;
 
 // A .mem key goes back to the blocks it held before the run (erased when
 // the run created it); a .tolp file is closed and deleted.
-void remove_block_output(TolpfMultiWriter& writer, const std::string& path) noexcept;
+void remove_block_output(ContainerWriter& writer, const std::string& path) noexcept;
 
 }  // namespace tolp_internal
 

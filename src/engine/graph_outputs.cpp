@@ -109,7 +109,7 @@ void FastqGraphOutput::close() {
 
 void FastqGraphOutput::remove() noexcept { remove_fastq_output(writer_, path()); }
 
-BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer,
+BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, ContainerWriter writer,
                                                uint64_t blocksize_, int level)
     : GraphOutput(path),
       blocksize(blocksize_),
@@ -184,11 +184,11 @@ GraphOutput& GraphOutputs::output_for(const std::string& path) {
     if (is_mem_key(path)) {
       refuse_mem_input_as_output(input_paths_, path);
       output = std::make_unique<BlockFormatGraphOutput>(
-          path, TolpfMultiWriter(path, store_), config_.blocksize, config_.tolp_compress_level);
+          path, ContainerWriter(path, store_), config_.blocksize, config_.tolp_compress_level);
     } else {
       input_files_.refuse_as_output(path);
       output = std::make_unique<BlockFormatGraphOutput>(
-          path, TolpfMultiWriter(path), config_.blocksize, config_.tolp_compress_level);
+          path, ContainerWriter(path), config_.blocksize, config_.tolp_compress_level);
     }
   } else {
     input_files_.refuse_as_output(path);

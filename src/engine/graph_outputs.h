@@ -27,12 +27,12 @@
 
 #include "container/block_format.h"
 #include "container/mem_store.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "core/read.h"
 #include "engine/read_buffer.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
-#include "io/multi_writer.h"
+#include "io/fastq_writer.h"
 
 namespace tolp_internal {
 
@@ -140,7 +140,7 @@ class FastqGraphOutput : public GraphOutput {
     ReadPointers reads;
     std::shared_ptr<const RoutedBlock> source;
   };
-  MultiWriter writer_;
+  FastqWriter writer_;
   ParkedBlocks<Encoded> parked_;
 };
 
@@ -149,7 +149,7 @@ class FastqGraphOutput : public GraphOutput {
 // across routed blocks.
 class BlockFormatGraphOutput : public GraphOutput {
  public:
-  BlockFormatGraphOutput(const std::string& path, TolpfMultiWriter writer, uint64_t blocksize,
+  BlockFormatGraphOutput(const std::string& path, ContainerWriter writer, uint64_t blocksize,
                          int level);
   ~BlockFormatGraphOutput() override;
   void encode(EncodeJob& job) override;
@@ -171,7 +171,7 @@ class BlockFormatGraphOutput : public GraphOutput {
   // An encoded job's buffer, kept for the next block so that a warm
   // output allocates no reads.
   std::atomic<ReadBuffer*> spare_{nullptr};
-  TolpfMultiWriter writer_;
+  ContainerWriter writer_;
   int level_;
   ParkedBlocks<CompressedReadBlock> parked_;
 };

@@ -16,7 +16,7 @@ uint64_t regular_file_size(const std::string& path) {
 
 }  // namespace
 
-ProgressScope::ProgressScope(const std::vector<MultiReader>& readers,
+ProgressScope::ProgressScope(const std::vector<InputReader>& readers,
                              const std::vector<std::string>& inputs)
     : readers_(readers), previous_(current_scope) {
   for (const std::string& path : inputs) total_ += regular_file_size(path);
@@ -29,7 +29,7 @@ InputProgress current_input_progress() {
   InputProgress progress;
   if (current_scope == nullptr) return progress;
   progress.total = current_scope->total_;
-  for (const MultiReader& reader : current_scope->readers_)
+  for (const InputReader& reader : current_scope->readers_)
     progress.consumed += reader.reader().bytes_consumed();
   return progress;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 namespace tolp_internal {
 
@@ -23,14 +23,14 @@ struct InputProgress {
 // over and gives back on its end.
 class ProgressScope {
  public:
-  ProgressScope(const std::vector<MultiReader>& readers, const std::vector<std::string>& inputs);
+  ProgressScope(const std::vector<InputReader>& readers, const std::vector<std::string>& inputs);
   ~ProgressScope();
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
 
  private:
   friend InputProgress current_input_progress();
-  const std::vector<MultiReader>& readers_;
+  const std::vector<InputReader>& readers_;
   uint64_t total_ = 0;
   ProgressScope* previous_;
 };

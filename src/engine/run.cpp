@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/run_graph.h"
+#include "engine/run_host.h"
 #include "engine/serial_engine.h"
 
 namespace tolp_internal {
@@ -23,6 +24,43 @@ std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKe
   if (threads > 1)
     return parallel_tolp_run(inputs, std::move(kernel), threads, config, mem_store, outputs);
   return serial_tolp_run(inputs, kernel, config, mem_store, outputs);
+}
+
+namespace {
+
+// The host's poll as the configuration's interrupt callback. Once the host
+// has said stop, the answer stays stop.
+struct HostPoll {
+  RunHost* host;
+  bool stopped = false;
+
+  static bool check(void* data) {
+    auto* poll = static_cast<HostPoll*>(data);
+    if (!poll->stopped) poll->stopped = poll->host->interrupt_requested();
+    return poll->stopped;
+  }
+};
+
+}  // namespace
+
+void run_operation(const std::vector<std::string>& inputs, const std::vector<NamedOutput>& outputs,
+                   BlockKernel kernel, int threads, tolp::TolpRunConfig config) {
+  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  RunHost& host = current_run_host();
+  HostPoll poll{&host};
+  config.interrupt_check = &HostPoll::check;
+  config.interrupt_data = &poll;
+  struct Ended {
+    RunHost& host;
+    ~Ended() { host.run_ended(); }
+  };
+  host.run_started();
+  std::vector<uint64_t> excess;
+  {
+    const Ended ended{host};
+    excess = run_engine(inputs, std::move(kernel), threads, config, outputs);
+  }
+  host.report(inputs, excess, poll.stopped);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The run entry shared by every operation. The engine itself knows nothing
-// of R: the host (the R layer, or a test) supplies the interrupt check in
-// the configuration and reports the excess-read notice.
+// of R: the host of the calling thread (engine/run_host.h) polls for
+// interrupts and reports the excess-read notice.
 #ifndef TOLP_ENGINE_RUN_H
 #define TOLP_ENGINE_RUN_H
 
@@ -12,27 +12,20 @@
 #include "engine/block_kernel.h"
 #include "engine/output_files.h"
 
-// Runs `kernel` over `inputs`; serial for threads <= 1. Defined by the host
-// layer (src/r for the package), which installs the interrupt poll, prints
-// the excess-read notice and turns an interrupt into the host's own signal.
-void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
-              tolp::TolpRunConfig config);
-// tolp_run for an operation that names its outputs in its arguments: they
-// are checked against each other before anything is opened, and each
-// exists after a successful run even when no read went to it.
-// The operations' kernels are block kernels.
-void tolp_run_with_outputs(const std::vector<std::string>& inputs,
-                           const std::vector<tolp_internal::NamedOutput>& outputs,
-                           tolp_internal::BlockKernel kernel, int threads,
-                           tolp::TolpRunConfig config);
-inline void tolp_run_with_outputs(const std::vector<std::string>& inputs,
-                                  const std::vector<tolp_internal::NamedOutput>& outputs,
-                                  tolp::Kernel kernel, int threads, tolp::TolpRunConfig config) {
-  tolp_run_with_outputs(inputs, outputs, tolp_internal::adapt_kernel(std::move(kernel)), threads,
-                        config);
-}
-
 namespace tolp_internal {
+
+// Runs an operation's kernel over `inputs` for the host of this thread
+// (current_run_host): polls it for interrupts, reports the excess-read
+// notice or the stop to it. The `outputs` the operation names are checked
+// against each other before anything is opened, and each exists after a
+// successful run even when no read went to it.
+void run_operation(const std::vector<std::string>& inputs, const std::vector<NamedOutput>& outputs,
+                   BlockKernel kernel, int threads, tolp::TolpRunConfig config);
+inline void run_operation(const std::vector<std::string>& inputs,
+                          const std::vector<NamedOutput>& outputs, tolp::Kernel kernel,
+                          int threads, tolp::TolpRunConfig config) {
+  run_operation(inputs, outputs, adapt_kernel(std::move(kernel)), threads, config);
+}
 
 // The thread count a run actually uses: a request above the processor
 // count gets the processor count, since the engines size their queues,

@@ -49,7 +49,7 @@
 #include "engine/joined_block.h"
 #include "engine/graph_outputs.h"
 #include "engine/input_progress.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 namespace tolp_internal {
 
@@ -133,7 +133,7 @@ class TolpRunGraph {
   const InputOrder input_order_;
   const std::thread::id caller_;
   std::atomic<bool> failed_{false};
-  std::vector<MultiReader> readers_;
+  std::vector<InputReader> readers_;
   size_t slots_;              // blocks joined per block number
   size_t current_input_ = 0;  // one after another: the input being read
   ProgressScope progress_;

@@ -10,20 +10,20 @@
 
 namespace tolp_internal {
 
-std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs, MemStore& store,
+std::vector<InputReader> open_readers(const std::vector<std::string>& inputs, MemStore& store,
                                       bool parallel_decode) {
-  std::vector<MultiReader> readers;
+  std::vector<InputReader> readers;
   readers.reserve(inputs.size());
   for (const std::string& path : inputs) {
     if (is_mem_key(path))
-      readers.emplace_back(std::make_unique<TolpfMemReader>(store, path));
+      readers.emplace_back(std::make_unique<MemKeyReader>(store, path));
     else
       readers.emplace_back(path, parallel_decode);
   }
   return readers;
 }
 
-bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
+bool serial_read_joined_block(std::vector<InputReader>& readers, uint64_t block_number,
                               size_t reads, std::vector<uint64_t>& counts, JoinedBlock& joined) {
   // Blocks that nobody else holds any more are refilled in place, so their
   // read vectors keep their capacity from block to block.
@@ -62,7 +62,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block,
                                         const std::vector<NamedOutput>& named) {
-  std::vector<MultiReader> readers = open_readers(inputs, store);
+  std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
   std::vector<uint64_t> counts(inputs.size(), 0);
   SerialOutputRouter router(&config, store, inputs, named);

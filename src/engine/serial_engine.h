@@ -12,19 +12,19 @@
 #include "container/mem_store.h"
 #include "engine/block_kernel.h"
 #include "engine/output_files.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 namespace tolp_internal {
 
 // Opens one reader per input path, in input order: a .mem key reads from
-// `store`, any other path through MultiReader (with `parallel_decode`).
-std::vector<MultiReader> open_readers(const std::vector<std::string>& inputs,
+// `store`, any other path through InputReader (with `parallel_decode`).
+std::vector<InputReader> open_readers(const std::vector<std::string>& inputs,
                                       MemStore& store = mem_store, bool parallel_decode = false);
 
 // Reads the next `reads` reads of every input into `joined`, as blocks
 // numbered `block_number`; counts the reads per input. Returns whether any
 // input gave a read.
-bool serial_read_joined_block(std::vector<MultiReader>& readers, uint64_t block_number,
+bool serial_read_joined_block(std::vector<InputReader>& readers, uint64_t block_number,
                               size_t reads, std::vector<uint64_t>& counts, JoinedBlock& joined);
 
 // Inputs whose read count exceeds the smallest one, in increasing order.

@@ -42,13 +42,13 @@ void SerialOutputRouter::open(const std::string& path) {
 // A run that neither finished nor cleaned up failed on the way.
 SerialOutputRouter::~SerialOutputRouter() { cleanup_outputs(); }
 
-MultiWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
+FastqWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
   auto found = fastq_outputs_.find(path);
   if (found != fastq_outputs_.end()) return *found->second;
   input_files_.refuse_as_output(path);
   identities_.claim(path);
-  auto writer = std::make_unique<MultiWriter>(path, fastq_output_level(path, *config_));
-  MultiWriter& ref = *writer;
+  auto writer = std::make_unique<FastqWriter>(path, fastq_output_level(path, *config_));
+  FastqWriter& ref = *writer;
   fastq_outputs_.emplace(path, std::move(writer));
   return ref;
 }
@@ -60,10 +60,10 @@ SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
   identities_.claim(path);
   if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);
-    sink->writer = std::make_unique<TolpfMultiWriter>(path, store_);
+    sink->writer = std::make_unique<ContainerWriter>(path, store_);
   } else {
     input_files_.refuse_as_output(path);
-    sink->writer = std::make_unique<TolpfMultiWriter>(path);
+    sink->writer = std::make_unique<ContainerWriter>(path);
   }
   SerialTolpSink& ref = *sink;
   tolp_outputs_.emplace(path, std::move(sink));

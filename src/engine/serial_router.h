@@ -1,6 +1,6 @@
 // The serial engine's open outputs: one writer per path, opened on the
 // first reads routed to it, owned until the run ends. FASTQ paths get a
-// MultiWriter and receive each input block's reads at once; .tolp and .mem
+// FastqWriter and receive each input block's reads at once; .tolp and .mem
 // paths get a block sink that cuts the stream of their reads into container
 // blocks of exactly `blocksize` reads, whatever the input blocks were.
 #ifndef TOLP_ENGINE_SERIAL_ROUTER_H
@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "container/mem_store.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "core/read.h"
 #include "engine/read_buffer.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
-#include "io/multi_writer.h"
+#include "io/fastq_writer.h"
 
 namespace tolp_internal {
 
 // One block-format output: its writer and the reads not yet encoded
 // (always fewer than `blocksize` between blocks).
 struct SerialTolpSink {
-  std::unique_ptr<TolpfMultiWriter> writer;
+  std::unique_ptr<ContainerWriter> writer;
   ReadBuffer pending;
 };
 
@@ -41,7 +41,7 @@ class SerialOutputRouter {
   SerialOutputRouter(const SerialOutputRouter&) = delete;
   SerialOutputRouter& operator=(const SerialOutputRouter&) = delete;
 
-  MultiWriter& get_fastq_writer(const std::string& path);
+  FastqWriter& get_fastq_writer(const std::string& path);
   SerialTolpSink& get_tolp_sink(const std::string& path);
   // Writes one processed block, or piece of a block.
   void write_routed(const RoutedBlock& block);
@@ -66,7 +66,7 @@ class SerialOutputRouter {
 
   const tolp::TolpRunConfig* config_;
   MemStore& store_;
-  std::unordered_map<std::string, std::unique_ptr<MultiWriter>> fastq_outputs_;
+  std::unordered_map<std::string, std::unique_ptr<FastqWriter>> fastq_outputs_;
   std::unordered_map<std::string, std::unique_ptr<SerialTolpSink>> tolp_outputs_;
   bool done_ = false;
   std::vector<std::string> input_paths_;

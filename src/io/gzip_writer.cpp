@@ -35,7 +35,7 @@ void GzipWriter::write(const char* data, size_t length) {
   }
 }
 
-void GzipWriter::writeLine(const std::string& line) {
+void GzipWriter::write_line(const std::string& line) {
   write(line.data(), line.size());
   write("\n", 1);
 }

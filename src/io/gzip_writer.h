@@ -21,7 +21,7 @@ class GzipWriter : public IWriter {
 
   // Failures throw "gzwrite failed: " + path + ": " + reason.
   void write(const char* data, size_t length) override;
-  void writeLine(const std::string& line) override;
+  void write_line(const std::string& line) override;
   void flush() override;
   // Whole BGZF members, written after the pending member is ended.
   void write_encoded(const char* data, size_t length) override;

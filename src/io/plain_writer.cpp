@@ -26,7 +26,7 @@ void PlainWriter::write(const char* data, size_t length) {
   buffer_.append(data, length);
 }
 
-void PlainWriter::writeLine(const std::string& line) {
+void PlainWriter::write_line(const std::string& line) {
   write(line.data(), line.size());
   write("\n", 1);
 }

@@ -17,7 +17,7 @@ class PlainWriter : public IWriter {
 
   // Failures throw "write failed: " + path + ": " + reason.
   void write(const char* data, size_t length) override;
-  void writeLine(const std::string& line) override;
+  void write_line(const std::string& line) override;
   void flush() override;
   void close() override;
   void commit() override { file_.commit(); }

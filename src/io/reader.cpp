@@ -10,13 +10,13 @@ void IReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   std::string separator;
   while (reads.size() < n) {
     tolp::Read read;
-    if (!readLine(read.name)) return;
+    if (!read_line(read.name)) return;
     ++lines_parsed_;
     if (read.name.empty() || read.name[0] != '@')
       throw invalid_read_name_fault(read.name, source(), lines_parsed_);
     read.name.erase(0, 1);
     for (std::string* line : {&read.sequence, &separator, &read.quality}) {
-      if (!readLine(*line))
+      if (!read_line(*line))
         throw incomplete_record_fault(source(), lines_parsed_);
       ++lines_parsed_;
     }

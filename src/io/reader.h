@@ -1,5 +1,5 @@
 // Byte, line and read-block source. The FASTQ parser is the default
-// read_block, written only in terms of readLine, so every line-capable
+// read_block, written only in terms of read_line, so every line-capable
 // stream is a FASTQ source without code of its own.
 #ifndef TOLP_IO_READER_H
 #define TOLP_IO_READER_H
@@ -21,7 +21,7 @@ class IReader {
   virtual size_t read(char* buffer, size_t length) = 0;
   // Next line without its '\n', and without a '\r' just before it (CR LF
   // line ends); false with `line` empty at the end.
-  virtual bool readLine(std::string& line) = 0;
+  virtual bool read_line(std::string& line) = 0;
   // Replaces `reads` with at most `n` reads; fewer means the input is
   // exhausted. A faulty record throws a FormatError (a TruncatedInputError
   // for a cut one) whose message names the input and the line
@@ -38,7 +38,7 @@ class IReader {
   explicit IReader(std::string source) : source_(std::move(source)) {}
 
   const std::string& source() const { return source_; }
-  // Whether the line that readLine gave last ended with '\n'. Only then is
+  // Whether the line that read_line gave last ended with '\n'. Only then is
   // a short last quality line a sign of a cut input; a reader that cannot
   // tell answers true.
   virtual bool last_line_ended() const { return true; }

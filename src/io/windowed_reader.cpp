@@ -24,7 +24,7 @@ size_t WindowedReader::read(char* buffer, size_t length) {
   return window_.read(buffer, length, [this] { return refill(); });
 }
 
-bool WindowedReader::readLine(std::string& line) {
+bool WindowedReader::read_line(std::string& line) {
   const LineEnd end = window_.read_line(line, [this] { return refill(); });
   last_line_ended_ = end == LineEnd::newline;
   return end != LineEnd::none;

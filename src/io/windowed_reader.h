@@ -25,7 +25,7 @@ namespace tolp_internal {
 class WindowedReader : public IReader {
  public:
   size_t read(char* buffer, size_t length) override;
-  bool readLine(std::string& line) override;
+  bool read_line(std::string& line) override;
   // As IReader's parser, with the same faults at the same lines: a record
   // whose first line does not start with '@', or one cut short by the end
   // of the input (the reads before it stay in `reads`).

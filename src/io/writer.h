@@ -12,7 +12,7 @@ class IWriter {
   virtual ~IWriter() = default;
   virtual void write(const char* data, size_t length) = 0;
   // write(line) then write("\n"), both through the virtual write.
-  virtual void writeLine(const std::string& line) = 0;
+  virtual void write_line(const std::string& line) = 0;
   virtual void flush() = 0;
   // Appends bytes already in this writer's format (encode_fastq_block),
   // after ending whatever the writer itself had started. Plain text needs

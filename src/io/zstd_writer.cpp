@@ -43,7 +43,7 @@ void ZstdWriter::write(const char* data, size_t length) {
   }
 }
 
-void ZstdWriter::writeLine(const std::string& line) {
+void ZstdWriter::write_line(const std::string& line) {
   write(line.data(), line.size());
   write("\n", 1);
 }

@@ -22,7 +22,7 @@ class ZstdWriter : public IWriter {
   ZstdWriter(const std::string& path, int level, size_t buffer_size);
 
   void write(const char* data, size_t length) override;
-  void writeLine(const std::string& line) override;
+  void write_line(const std::string& line) override;
   void flush() override;
   void write_encoded(const char* data, size_t length) override;
   // Ends the frame and closes the file; on any failure the context is

@@ -1,5 +1,7 @@
 #include "match/levenshtein.h"
 
+#include <atomic>
+
 #include <array>
 #include <stdexcept>
 
@@ -68,6 +70,21 @@ MatchResult levenshtein_match(const Aligner& aligner, EdlibAlignMode mode,
   if (outcome.distance == -1 || !outcome.located) return kNoMatch;
   return MatchResult{static_cast<uint64_t>(outcome.start), static_cast<uint64_t>(outcome.end),
                      outcome.distance};
+}
+
+namespace {
+
+std::atomic<const Aligner*> installed_aligner{nullptr};
+
+}  // namespace
+
+void install_levenshtein_aligner(const Aligner& aligner) { installed_aligner = &aligner; }
+
+const Aligner& levenshtein_aligner() {
+  const Aligner* aligner = installed_aligner.load();
+  if (aligner == nullptr)
+    throw std::runtime_error("no aligner installed for the Levenshtein matchers");
+  return *aligner;
 }
 
 }  // namespace tolp_internal

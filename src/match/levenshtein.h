@@ -1,6 +1,7 @@
 // Levenshtein matching over an edit-distance aligner with edlib's entry
-// points. The engine never links an aligner itself: tests hand in libedlib,
-// the R package hands in edlibR's routines (src/r/edlib_bridge.cpp).
+// points. The engine never links an aligner itself: the program and the
+// tests install libedlib (cli/edlib_aligner.cpp), the R package edlibR's
+// routines (src/r/edlib_bridge.cpp).
 #ifndef TOLP_MATCH_LEVENSHTEIN_H
 #define TOLP_MATCH_LEVENSHTEIN_H
 
@@ -23,9 +24,11 @@ struct Aligner {
   void (*free_align_result)(EdlibAlignResult result);
 };
 
-// The aligner behind tolp_lv_starts, tolp_lv_contains and tolp_lv_global.
-// Defined by the host: the R layer in the package, a support file in the
-// C++ tests.
+// The aligner behind tolp_lv_starts, tolp_lv_contains and tolp_lv_global,
+// which the host installs once at start-up: the R package edlibR's
+// routines, the program and the C++ tests libedlib itself. Until then the
+// matchers fail with "no aligner installed for the Levenshtein matchers".
+void install_levenshtein_aligner(const Aligner& aligner);
 const Aligner& levenshtein_aligner();
 
 // Pairs (wildcard, c) for every byte c other than the wildcard that occurs

@@ -75,7 +75,7 @@ LabelCounts count_barcodes(const std::vector<std::string>& input,
                             search_reverse_complement)];
     }
   };
-  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads), config_from_options(false, 0));
+  tolp_internal::run_operation(input, {}, kernel, std::max(1, threads), config_from_options(false, 0));
   return counter.combined();
 }
 

@@ -102,7 +102,7 @@ std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input
   for (const std::vector<std::string>& per_label : paths)
     for (const NamedOutput& output : named_outputs("output_format", per_label))
       outputs.push_back(output);
-  tolp_run_with_outputs(input, outputs, kernel, threads, config_from_options(false, 0));
+  tolp_internal::run_operation(input, outputs, kernel, threads, config_from_options(false, 0));
   std::vector<uint64_t> total(paths.size(), 0);
   counts.for_each([&total](const std::vector<uint64_t>& part) {
     for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];

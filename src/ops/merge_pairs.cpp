@@ -211,7 +211,7 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
   std::vector<NamedOutput> outputs{{output_merged, "output_merged", 0}};
   for (const NamedOutput& unmerged : named_outputs("output_unmerged", output_unmerged))
     outputs.push_back(unmerged);
-  tolp_run_with_outputs(input, outputs, kernel, std::max(1, threads), config_from_options(false, 0));
+  tolp_internal::run_operation(input, outputs, kernel, std::max(1, threads), config_from_options(false, 0));
   MergeStats total;
   stats.for_each([&total](const MergeStats& part) { total.add(part); });
   return summarize_merge(total);

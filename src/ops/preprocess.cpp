@@ -111,7 +111,7 @@ PreprocessResult preprocess_reads(const std::vector<std::string>& input,
   };
   std::vector<NamedOutput> outputs = named_outputs("output", output);
   for (const NamedOutput& path : named_outputs("unpaired", unpaired)) outputs.push_back(path);
-  tolp_run_with_outputs(input, outputs, kernel, std::max(1, threads),
+  tolp_internal::run_operation(input, outputs, kernel, std::max(1, threads),
                         config_from_options(false, 0));
 
   PreprocessCounts total;

@@ -61,7 +61,7 @@ FilterCounts quality_filter(const std::vector<std::string>& input,
   if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
   const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
   PerThread<FilterCounts> counts(threads > 1);
-  tolp_run_with_outputs(input, named_outputs("output", output),
+  tolp_internal::run_operation(input, named_outputs("output", output),
                         quality_filter_kernel(output, thresholds, &counts), threads,
                         config_from_options(false, 0));
   FilterCounts total;

@@ -50,7 +50,7 @@ void sleep_milliseconds(int ms) {
 void run_tolp_convert(std::vector<std::string> input, const std::vector<std::string>& output,
                        int threads) {
   check_input_output(input, output);
-  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, every_batch),
+  tolp_internal::run_operation(input, named_outputs("output", output), routed_when(output, every_batch),
                         threads, tolp_internal::config_from_options(false, 0));
 }
 
@@ -88,7 +88,7 @@ void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::strin
       tolp_internal::route_batch(range, ids, j);
     }
   };
-  tolp_run_with_outputs(input, {}, kernel, threads, tolp_internal::config_from_options(false, 0));
+  tolp_internal::run_operation(input, {}, kernel, threads, tolp_internal::config_from_options(false, 0));
 }
 
 void run_tolp_slice(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -96,7 +96,7 @@ void run_tolp_slice(std::vector<std::string> input, const std::vector<std::strin
                      int threads) {
   check_input_output(input, output);
   if (head > 0) {
-    tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, every_batch),
+    tolp_internal::run_operation(input, named_outputs("output", output), routed_when(output, every_batch),
                           threads, tolp_internal::config_from_options(false, head));
     return;
   }
@@ -106,7 +106,7 @@ void run_tolp_slice(std::vector<std::string> input, const std::vector<std::strin
   const unsigned long long last =
       indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
   const auto is_selected = [&selected](uint64_t index) { return selected.count(index) != 0; };
-  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, is_selected),
+  tolp_internal::run_operation(input, named_outputs("output", output), routed_when(output, is_selected),
                         threads, tolp_internal::config_from_options(false, last + 1));
 }
 
@@ -118,7 +118,7 @@ void run_tolp_downsample(std::vector<std::string> input, const std::vector<std::
     const double i = static_cast<double>(index);
     return !(std::floor((i + 1) * amount) <= std::floor(i * amount));
   };
-  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, is_drawn),
+  tolp_internal::run_operation(input, named_outputs("output", output), routed_when(output, is_drawn),
                         threads, tolp_internal::config_from_options(false, 0));
 }
 
@@ -130,6 +130,6 @@ void run_tolp_wait(std::vector<std::string> input, const std::vector<std::string
     if (sleep_ms > 0) sleep_milliseconds(sleep_ms);
     return true;
   };
-  tolp_run_with_outputs(input, named_outputs("output", output), routed_when(output, after_sleep),
+  tolp_internal::run_operation(input, named_outputs("output", output), routed_when(output, after_sleep),
                         threads, tolp_internal::config_from_options(false, 0));
 }

@@ -72,7 +72,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
       if (insert > 0) ++inserts[insert];
     }
   };
-  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads),
+  tolp_internal::run_operation(input, {}, kernel, std::max(1, threads),
                         config_from_options(false, max_reads));
 
   SummaryResult result;

@@ -118,7 +118,7 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
       }
     }
   };
-  tolp_run_with_outputs(input, {}, kernel, std::max(1, threads),
+  tolp_internal::run_operation(input, {}, kernel, std::max(1, threads),
                         config_from_options(false, max_reads));
 
   SummaryDetail result;

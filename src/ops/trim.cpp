@@ -60,7 +60,7 @@ LabelCounts trim_adapters(const std::vector<std::string>& input,
       route_batch(range, ids, j);
     }
   };
-  tolp_run_with_outputs(input, named_outputs("output", output), kernel, std::max(1, threads),
+  tolp_internal::run_operation(input, named_outputs("output", output), kernel, std::max(1, threads),
                         config_from_options(false, 0));
   return counter.combined();
 }

@@ -4,7 +4,7 @@
 #include <Rcpp.h>
 #include <R_ext/Rdynload.h>
 
-#include "match/levenshtein.h"
+#include "r/edlib_bridge.h"
 
 namespace tolp_internal {
 
@@ -47,7 +47,7 @@ void edlib_free_align_result(EdlibAlignResult result) {
   routine(result);
 }
 
-const Aligner& levenshtein_aligner() {
+const Aligner& edlibr_aligner() {
   static const Aligner aligner{edlib_new_align_config, edlib_align, edlib_free_align_result};
   return aligner;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "r/run_host.h"
 
 namespace tolp_internal {
 
@@ -31,6 +32,9 @@ SEXP call_guarded(Body&& body) {
   enum { kNone, kInterrupt, kCondition, kLongjump } outcome = kNone;
   SEXP condition = R_NilValue;
   try {
+    // The runs of this call report to R; the scope ends before any long jump.
+    RRunHost host;
+    const RunHostScope runs_of_this_call(host);
     return body();
   } catch (Rcpp::internal::InterruptedException&) {
     outcome = kInterrupt;

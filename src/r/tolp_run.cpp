@@ -38,9 +38,15 @@ bool check_interrupt(void* data) {
   return true;
 }
 
-void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state) {
+void start_interrupt_state(InterruptState& state) {
+  state.interrupted = false;
+  state.error = nullptr;
   state.caller_thread = std::this_thread::get_id();
   state.progress = std::make_unique<ProgressBar>();
+}
+
+void install_interrupt_check(tolp::TolpRunConfig& config, InterruptState& state) {
+  start_interrupt_state(state);
   config.interrupt_check = check_interrupt;
   config.interrupt_data = &state;
 }
@@ -59,20 +65,24 @@ void finish_run(const InterruptState& state, const std::string& operation,
 
 }  // namespace tolp_internal
 
-void tolp_run_with_outputs(const std::vector<std::string>& inputs,
-                           const std::vector<tolp_internal::NamedOutput>& outputs,
-                           tolp_internal::BlockKernel kernel, int threads,
-                           tolp::TolpRunConfig config) {
-  using namespace tolp_internal;
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
-  InterruptState state;
-  install_interrupt_check(config, state);
-  const std::vector<uint64_t> excess =
-      run_engine(inputs, std::move(kernel), threads, config, outputs);
-  finish_run(state, "tolp_run", inputs, excess);
+namespace tolp_internal {
+
+void RRunHost::run_started() { start_interrupt_state(state_); }
+
+void RRunHost::run_ended() noexcept { state_.progress.reset(); }
+
+bool RRunHost::interrupt_requested() { return check_interrupt(&state_); }
+
+void RRunHost::report(const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess,
+                      bool) {
+  finish_run(state_, "tolp_run", inputs, excess);
 }
+
+}  // namespace tolp_internal
 
 void tolp_run(const std::vector<std::string>& inputs, tolp::Kernel kernel, int threads,
               tolp::TolpRunConfig config) {
-  tolp_run_with_outputs(inputs, {}, tolp_internal::adapt_kernel(std::move(kernel)), threads, config);
+  tolp_internal::RRunHost host;
+  const tolp_internal::RunHostScope scope(host);
+  tolp_internal::run_operation(inputs, {}, std::move(kernel), threads, config);
 }

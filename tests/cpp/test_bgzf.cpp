@@ -9,7 +9,7 @@
 
 #include <tbb/task_arena.h>
 
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/compression.h"
 #include "support/gzip_decode.h"
 #include "support/gzip_fixtures.h"
@@ -37,7 +37,7 @@ GzipOutcome decode_parallel(const std::string& path) {
 
 std::vector<Read> reads_of(const std::string& path, bool parallel) {
   return in_arena([&] {
-    tolp_internal::MultiReader reader(path, parallel);
+    tolp_internal::InputReader reader(path, parallel);
     std::vector<Read> all, block;
     do {
       reader->read_block(block, 7);

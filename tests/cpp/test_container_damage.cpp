@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "container/block_format.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "support/container_bytes.h"
 
 namespace {

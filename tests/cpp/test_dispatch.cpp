@@ -5,8 +5,8 @@
 #include <map>
 
 #include "core/path_format.h"
-#include "io/multi_reader.h"
-#include "io/multi_writer.h"
+#include "io/input_reader.h"
+#include "io/fastq_writer.h"
 #include "support/compression.h"
 #include "support/temp_dir.h"
 #include "support/error_of.h"
@@ -14,8 +14,8 @@
 namespace {
 
 using tolp::Read;
-using tolp_internal::MultiReader;
-using tolp_internal::MultiWriter;
+using tolp_internal::InputReader;
+using tolp_internal::FastqWriter;
 using tolp_test::read_file;
 using tolp_test::TempDir;
 using tolp_test::write_file;
@@ -40,11 +40,11 @@ std::string encode(Format format, const std::string& text) {
 }
 
 std::vector<Read> read_all(const std::string& path) {
-  return tolp_test::read_with_multireader(path, 1000);
+  return tolp_test::read_with_input_reader(path, 1000);
 }
 
 void write_all(const std::string& path, int level, const std::vector<Read>& reads) {
-  MultiWriter writer(path, level);
+  FastqWriter writer(path, level);
   writer.write_block(reads);
   writer->close();
   writer->commit();
@@ -92,7 +92,7 @@ TEST(PathDispatch, TolpEndingGoesToTheContainerReader) {
   for (const char* name : {"reads.gz.tolp", "reads.TOLP"}) {
     const std::string path = dir.path(name);
     write_file(path, "");
-    EXPECT_EQ(error_of([&] { MultiReader r(path); }), "failed to read TOLP header") << name;
+    EXPECT_EQ(error_of([&] { InputReader r(path); }), "failed to read TOLP header") << name;
   }
 }
 
@@ -118,13 +118,13 @@ TEST(PathDispatch, FifoPathsAreRefusedBeforeAnythingIsOpened) {
   for (const char* name : {"reads.fifo", "reads.fastq.gz.fifo"}) {
     SCOPED_TRACE(name);
     const std::string path = dir.path(name);
-    EXPECT_EQ(error_of([&] { MultiWriter w(path, 6); }),
+    EXPECT_EQ(error_of([&] { FastqWriter w(path, 6); }),
               "FIFO outputs are unavailable on this platform");
     EXPECT_FALSE(tolp_test::file_exists(path));
-    EXPECT_EQ(error_of([&] { MultiReader r(path); }), "FIFO inputs are unavailable on this platform");
+    EXPECT_EQ(error_of([&] { InputReader r(path); }), "FIFO inputs are unavailable on this platform");
     // Refused even when a file of that name exists.
     write_file(path, "@r\nA\n+\nI\n");
-    EXPECT_EQ(error_of([&] { MultiReader r(path); }), "FIFO inputs are unavailable on this platform");
+    EXPECT_EQ(error_of([&] { InputReader r(path); }), "FIFO inputs are unavailable on this platform");
     std::remove(path.c_str());
   }
 }
@@ -154,13 +154,13 @@ TEST(PathDispatch, ExistingOutputsAreReplacedOnlyAtCommit) {
     const std::string old(100000, 'x');
     write_file(path, old);
     {
-      MultiWriter dropped(path, 3);
+      FastqWriter dropped(path, 3);
       dropped.write_block(reads);
       dropped->close();
     }
     EXPECT_EQ(read_file(path), old);
     EXPECT_EQ(dir.files().size(), 1u);
-    MultiWriter writer(path, 3);
+    FastqWriter writer(path, 3);
     writer.write_block(reads);
     writer->close();
     EXPECT_EQ(read_file(path), old);
@@ -180,8 +180,8 @@ TEST(PathDispatch, RoundTripThroughEveryFormatKeepsTheReads) {
   std::string from = original;
   for (const char* name : {"step.fastq.gz", "step.fastq.zst", "out.fastq"}) {
     const std::string to = dir.path(name);
-    MultiReader reader(from);
-    MultiWriter writer(to, 3);
+    InputReader reader(from);
+    FastqWriter writer(to, 3);
     std::vector<Read> block;
     do {
       reader->read_block(block, 500);

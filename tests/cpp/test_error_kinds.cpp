@@ -12,7 +12,7 @@
 
 #include "container/block_format.h"
 #include "core/errors.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "io/output_file.h"
 #include "ops/routing.h"
 #include "support/compression.h"
@@ -75,7 +75,7 @@ std::string encoded_by_engine(const TempDir& dir, const std::string& name, size_
   const std::string plain = dir.path("source-" + name + ".fastq");
   write_file(plain, fastq_of(reads));
   const std::string out = dir.path(name);
-  rcpp_tolp_convert({plain}, {out}, 1);
+  run_tolp_convert({plain}, {out}, 1);
   return tolp_test::read_file(out);
 }
 
@@ -152,7 +152,7 @@ TEST(ErrorKinds, InputFaultsThrowTheirKindNamingTheInput) {
     const std::string input = c.make(dir);
     const std::string output = dir.path("out.fastq");
     for (int threads : {1, 4}) {
-      EXPECT_EQ(outcome_of([&] { rcpp_tolp_convert({input}, {output}, threads); }),
+      EXPECT_EQ(outcome_of([&] { run_tolp_convert({input}, {output}, threads); }),
                 (Outcome{c.kind, input}))
           << c.what << ", threads " << threads;
       EXPECT_FALSE(tolp_test::file_exists(output)) << c.what;
@@ -166,7 +166,7 @@ TEST(ErrorKinds, AFaultInTheSecondInputNamesThatInput) {
   const std::string bad = file_with(dir, "bad.fastq", cut(fastq_of(300), 40));
   for (int threads : {1, 4}) {
     EXPECT_EQ(outcome_of([&] {
-                rcpp_tolp_convert({good, bad}, {dir.path("1.fastq"), dir.path("2.fastq")}, threads);
+                run_tolp_convert({good, bad}, {dir.path("1.fastq"), dir.path("2.fastq")}, threads);
               }),
               (Outcome{"truncated", bad}))
         << "threads " << threads;
@@ -191,7 +191,7 @@ TEST(ErrorKinds, OutputFaultsThrowTheirKindNamingTheOutput) {
   if (::stat("/dev/full", &info) == 0) cases.push_back({"a full device", "/dev/full", "write"});
   for (const Case& c : cases) {
     for (int threads : {1, 4}) {
-      EXPECT_EQ(outcome_of([&] { rcpp_tolp_convert({input}, {c.output}, threads); }),
+      EXPECT_EQ(outcome_of([&] { run_tolp_convert({input}, {c.output}, threads); }),
                 (Outcome{c.kind, c.output}))
           << c.what << ", threads " << threads;
     }
@@ -201,8 +201,8 @@ TEST(ErrorKinds, OutputFaultsThrowTheirKindNamingTheOutput) {
 TEST(ErrorKinds, ArgumentErrorsStayUntyped) {
   TempDir dir;
   const std::string input = file_with(dir, "in.fastq", fastq_of(3));
-  EXPECT_EQ(outcome_of([&] { rcpp_tolp_convert({input}, {input}, 1); }), (Outcome{"untyped", ""}));
-  EXPECT_EQ(outcome_of([&] { rcpp_tolp_convert({}, {}, 1); }), (Outcome{"untyped", ""}));
+  EXPECT_EQ(outcome_of([&] { run_tolp_convert({input}, {input}, 1); }), (Outcome{"untyped", ""}));
+  EXPECT_EQ(outcome_of([&] { run_tolp_convert({}, {}, 1); }), (Outcome{"untyped", ""}));
 }
 
 // A reader that failed keeps failing with the same kind and path, so a
@@ -217,7 +217,7 @@ TEST(ErrorKinds, AReaderRepeatsItsFailureWithItsKind) {
   for (const auto& [name, bytes] : inputs) {
     const std::string path = file_with(dir, name, bytes);
     for (bool parallel : {false, true}) {
-      tolp_internal::MultiReader reader(path, parallel);
+      tolp_internal::InputReader reader(path, parallel);
       std::vector<tolp::Read> reads;
       const Outcome first = outcome_of([&] {
         for (;;) {
@@ -257,7 +257,7 @@ TEST(ErrorKinds, BlockDecodingFaultsGetThePathFromTheirReader) {
   EXPECT_EQ(outcome_of([&] { tolp_internal::read_file_header(foreign, 1); }), (Outcome{"format", ""}));
   TempDir dir;
   const std::string path = file_with(dir, "x.tolp", std::string(16, 'x'));
-  EXPECT_EQ(outcome_of([&] { tolp_internal::MultiReader reader(path); }), (Outcome{"format", path}));
+  EXPECT_EQ(outcome_of([&] { tolp_internal::InputReader reader(path); }), (Outcome{"format", path}));
 }
 
 TEST(ErrorKinds, RethrowingKeepsTheKindAndTheFirstPath) {

@@ -16,8 +16,8 @@
 #include "io/bgzf.h"
 #include "io/fastq_encoder.h"
 #include "io/fastq_text.h"
-#include "io/multi_reader.h"
-#include "io/multi_writer.h"
+#include "io/input_reader.h"
+#include "io/fastq_writer.h"
 #include "io/zstd_frames.h"
 #include "support/error_of.h"
 #include "support/multi_member.h"
@@ -52,7 +52,7 @@ Read read_of_text_size(size_t bytes, const std::string& name = "r") {
 }
 
 std::vector<Read> sample_reads() {
-  return tolp_test::read_with_multireader(
+  return tolp_test::read_with_input_reader(
       std::string(TOLP_SAMPLE_DIR) + "/sample_R1.fastq.gz");
 }
 
@@ -189,7 +189,7 @@ TEST_F(CompressedRunOutputs, EveryEngineAndThreadCountWritesTheSameBytes) {
       for (int threads : {1, 2, 8})
         EXPECT_TRUE(run(path, threads, concat) == reference)
             << (concat ? "concat" : "run") << " with " << threads << " threads";
-    EXPECT_EQ(tolp_test::read_with_multireader(path), reads_);
+    EXPECT_EQ(tolp_test::read_with_input_reader(path), reads_);
   }
 }
 
@@ -222,7 +222,7 @@ TEST_F(CompressedRunOutputs, ZstdOutputPassesZstdTestAndDamageIsDetected) {
   damaged[damaged.size() / 2] ^= 0x20;
   const std::string bad = dir_.path("bad.fastq.zst");
   write_file(bad, damaged);
-  const std::string error = tolp_test::error_of([&] { tolp_test::read_with_multireader(bad); });
+  const std::string error = tolp_test::error_of([&] { tolp_test::read_with_input_reader(bad); });
   EXPECT_EQ(error.rfind("ZSTD_decompressStream failed: ", 0), 0u) << error;
 }
 
@@ -231,11 +231,11 @@ TEST_F(CompressedRunOutputs, EmptyOutputsAreValidCompressedFiles) {
     SCOPED_TRACE(name);
     const std::string path = dir_.path(name);
     {
-      tolp_internal::MultiWriter writer(path, 6);
+      tolp_internal::FastqWriter writer(path, 6);
       writer->close();
       writer->commit();
     }
-    EXPECT_TRUE(tolp_test::read_with_multireader(path).empty());
+    EXPECT_TRUE(tolp_test::read_with_input_reader(path).empty());
     if (tolp::ends_with(name, ".gz")) EXPECT_EQ(read_file(path), tolp_internal::bgzf_eof_member());
   }
 }

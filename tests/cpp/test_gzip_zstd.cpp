@@ -5,8 +5,8 @@
 #include "io/bgzf.h"
 #include "io/gzip_reader.h"
 #include "io/gzip_writer.h"
-#include "io/multi_reader.h"
-#include "io/multi_writer.h"
+#include "io/input_reader.h"
+#include "io/fastq_writer.h"
 #include "io/zstd_reader.h"
 #include "io/zstd_writer.h"
 #include "support/compression.h"
@@ -19,7 +19,7 @@ namespace {
 using tolp::Read;
 using tolp_internal::GzipWriter;
 using tolp_internal::IWriter;
-using tolp_internal::MultiReader;
+using tolp_internal::InputReader;
 using tolp_internal::ZstdWriter;
 using tolp_test::read_file;
 using tolp_test::TempDir;
@@ -31,7 +31,7 @@ using tolp_test::error_of;
 
 // Every decoded byte, through the byte interface.
 std::string read_bytes(const std::string& path) {
-  MultiReader reader(path);
+  InputReader reader(path);
   std::string text;
   char piece[1000];
   size_t got;
@@ -42,15 +42,15 @@ std::string read_bytes(const std::string& path) {
 
 // Every line, through the line interface.
 std::vector<std::string> read_lines(const std::string& path) {
-  MultiReader reader(path);
+  InputReader reader(path);
   std::vector<std::string> lines;
   std::string line;
-  while (reader->readLine(line)) lines.push_back(line);
+  while (reader->read_line(line)) lines.push_back(line);
   return lines;
 }
 
 std::vector<Read> read_reads(const std::string& path) {
-  return tolp_test::read_with_multireader(path, 3);
+  return tolp_test::read_with_input_reader(path, 3);
 }
 
 std::unique_ptr<IWriter> gzip_writer(const std::string& path) {
@@ -88,18 +88,18 @@ TEST(CompressedStreams, SignatureTestNamesTheFormat) {
     TempDir dir;
     const std::string kind = codec.kind;
     const std::string missing = dir.path(std::string("missing") + codec.suffix);
-    EXPECT_EQ(error_of([&] { MultiReader r(missing); }),
+    EXPECT_EQ(error_of([&] { InputReader r(missing); }),
               "Failed to open " + kind + " file: " + missing + ": No such file or directory");
 
     const std::string encoded = codec.encode("@r\nA\n+\nI\n");
     for (size_t size = 0; size < codec.signature_size; ++size) {
       const std::string path = dir.path("short" + std::to_string(size) + codec.suffix);
       write_file(path, encoded.substr(0, size));
-      EXPECT_EQ(error_of([&] { MultiReader r(path); }), "File too short to be valid " + kind + ": " + path);
+      EXPECT_EQ(error_of([&] { InputReader r(path); }), "File too short to be valid " + kind + ": " + path);
     }
     const std::string plain = dir.path(std::string("plain.fastq") + codec.suffix);
     write_file(plain, "@r1\nACGT\n+\nIIII\n");
-    EXPECT_EQ(error_of([&] { MultiReader r(plain); }),
+    EXPECT_EQ(error_of([&] { InputReader r(plain); }),
               "File does not appear to be valid " + kind + ": " + plain);
   }
 }
@@ -192,7 +192,7 @@ TEST(CompressedStreams, LinesLongerThanTheBufferReadWhole) {
 
     const std::string ours = dir.path(std::string("b") + codec.suffix);
     auto writer = codec.open(ours);
-    for (const auto& line : lines) writer->writeLine(line);
+    for (const auto& line : lines) writer->write_line(line);
     writer->close();
     writer->commit();
     EXPECT_EQ(codec.decode(read_file(ours)), text + "\n");
@@ -232,7 +232,7 @@ TEST(CompressedStreams, CloseIsIdempotentAndDestructorFinishesTheFile) {
       writer->commit();
       EXPECT_EQ(read_file(closed), after_first);
       // Nothing may follow close; it must fail rather than crash or vanish.
-      EXPECT_EQ(error_of([&] { writer->writeLine(std::string(kChunk, 'A')); }),
+      EXPECT_EQ(error_of([&] { writer->write_line(std::string(kChunk, 'A')); }),
                 std::string(codec.suffix == std::string(".gz") ? "gzwrite" : "fwrite") +
                     " failed: " + closed + ": Bad file descriptor");
     }
@@ -329,7 +329,7 @@ TEST(GzipReader, EveryCutInsideAMemberFails) {
     if (cut == first) continue;
     SCOPED_TRACE("cut at " + std::to_string(cut));
     write_file(path, whole.substr(0, cut));
-    MultiReader reader(path);
+    InputReader reader(path);
     std::vector<Read> block;
     const std::string expected = "gzip read failed: " + path + ": unexpected end of file";
     EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), expected);
@@ -349,7 +349,7 @@ TEST(ZstdReader, EveryCutInsideAFrameFails) {
     if (cut == first.size()) continue;
     SCOPED_TRACE("cut at " + std::to_string(cut));
     write_file(path, whole.substr(0, cut));
-    MultiReader reader(path);
+    InputReader reader(path);
     std::vector<Read> block;
     EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), "zstd input truncated: " + path);
     EXPECT_EQ(error_of([&] { reader->read_block(block, 1000); }), "zstd input truncated: " + path);

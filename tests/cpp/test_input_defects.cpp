@@ -15,7 +15,7 @@
 #include "io/plain_reader.h"
 #include "container/block_format.h"
 #include "io/file_descriptor.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/compression.h"
 #include "support/container_bytes.h"
 #include "support/error_of.h"
@@ -186,7 +186,7 @@ TEST(InputDefects, ContentUnderAPlainNameReadsAsWhatItIs) {
   // A compressed ending with plain content is still refused.
   const std::string gz = dir.path("plain.fastq.gz");
   tolp_test::write_file(gz, text);
-  EXPECT_EQ(tolp_test::error_of([&] { tolp_internal::MultiReader reader(gz); }),
+  EXPECT_EQ(tolp_test::error_of([&] { tolp_internal::InputReader reader(gz); }),
             "File does not appear to be valid gzip: " + gz);
 }
 
@@ -205,7 +205,7 @@ TEST(InputDefects, APipeIsNeverPeekedAt) {
   ASSERT_TRUE(tolp_internal::write_all(both.get(), text.data(), text.size()));
   // Exactly as many reads as were written: the writer stays open, so no
   // end of input ever comes.
-  tolp_internal::MultiReader reader(path);
+  tolp_internal::InputReader reader(path);
   std::vector<Read> block;
   reader->read_block(block, reads.size());
   EXPECT_EQ(block, reads);

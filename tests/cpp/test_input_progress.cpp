@@ -4,7 +4,7 @@
 
 #include "engine/input_progress.h"
 #include "engine/run.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/compression.h"
 #include "support/run_outputs.h"
 #include "support/temp_dir.h"
@@ -32,7 +32,7 @@ TEST(InputProgress, ReadersCountEveryByteOfTheirFile) {
       SCOPED_TRACE(std::string(c.name) + (parallel ? " parallel" : ""));
       const std::string path = dir.path(c.name);
       tolp_test::write_file(path, c.bytes);
-      tolp_internal::MultiReader reader(path, parallel);
+      tolp_internal::InputReader reader(path, parallel);
       EXPECT_EQ(reader.reader().bytes_consumed(), 0u);
       std::vector<tolp::Read> block;
       do reader->read_block(block, 700);
@@ -42,7 +42,7 @@ TEST(InputProgress, ReadersCountEveryByteOfTheirFile) {
   }
   const std::string container = dir.path("a.tolp");
   tolp_test::write_reads(container, reads);
-  tolp_internal::MultiReader reader(container);
+  tolp_internal::InputReader reader(container);
   std::vector<tolp::Read> block;
   do reader->read_block(block, 700);
   while (block.size() == 700);

@@ -21,15 +21,15 @@ using tolp::Read;
 using tolp_internal::CompressedReadBlock;
 using tolp_internal::mem_store;
 using tolp_internal::MemStore;
-using tolp_internal::TolpfMemReader;
-using tolp_internal::TolpfMemWriter;
+using tolp_internal::MemKeyReader;
+using tolp_internal::MemKeyWriter;
 
 using tolp_test::error_of;
 
 // Appends `reads` to `key` in blocks of at most `blocksize`.
 void store_reads(MemStore& store, const std::string& key, const std::vector<Read>& reads,
                  size_t blocksize = 65535) {
-  tolp_internal::TolpfMultiWriter holder(key, store);
+  tolp_internal::ContainerWriter holder(key, store);
   for (size_t at = 0; at < reads.size(); at += blocksize) {
     const size_t n = std::min(blocksize, reads.size() - at);
     holder->write_compressed_block(tolp_internal::compress_reads(&reads[at], n, 3));
@@ -40,7 +40,7 @@ void store_reads(MemStore& store, const std::string& key, const std::vector<Read
 // Reads a key in calls of `n`, returning the size of each call's result.
 std::vector<size_t> call_sizes(MemStore& store, const std::string& key, size_t n,
                                std::vector<Read>* all = nullptr) {
-  TolpfMemReader reader(store, key);
+  MemKeyReader reader(store, key);
   std::vector<size_t> sizes;
   std::vector<Read> block;
   do {
@@ -87,7 +87,7 @@ TEST_F(MemStoreTest, WritesListsReadsAppendsAndRemoves) {
   EXPECT_TRUE(remove_mem_key("a.mem"));
   EXPECT_FALSE(remove_mem_key("a.mem"));
   EXPECT_FALSE(remove_mem_key("not a key"));
-  EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "a.mem"); }), "TolpfMemReader key not found: a.mem");
+  EXPECT_EQ(error_of([] { MemKeyReader r(mem_store, "a.mem"); }), "TolpfMemReader key not found: a.mem");
   listing = list_mem_keys();
   EXPECT_TRUE(listing.mem_key.empty());
   EXPECT_TRUE(listing.n_reads.empty());
@@ -103,7 +103,7 @@ TEST_F(MemStoreTest, ReaderSplitsAndJoinsBlocksLikeTheFileReader) {
   call_sizes(mem_store, "k.mem", 2, &all);
   EXPECT_EQ(all, reads);
 
-  TolpfMemReader reader(mem_store, "k.mem");
+  MemKeyReader reader(mem_store, "k.mem");
   std::vector<Read> got;
   reader.read_block(got, 0);
   EXPECT_TRUE(got.empty());
@@ -111,30 +111,30 @@ TEST_F(MemStoreTest, ReaderSplitsAndJoinsBlocksLikeTheFileReader) {
   EXPECT_EQ(error_of([&] { reader.read(buffer, 2); }),
             "read() unsupported for TolpfMemReader; use read_block()");
   std::string line = "x";
-  EXPECT_FALSE(reader.readLine(line));
+  EXPECT_FALSE(reader.read_line(line));
 }
 
 TEST_F(MemStoreTest, KeysWithoutBlocksAndBadKeys) {
-  { TolpfMemWriter writer("empty.mem", mem_store); }
+  { MemKeyWriter writer("empty.mem", mem_store); }
   EXPECT_EQ(call_sizes(mem_store, "empty.mem", 10), std::vector<size_t>{0});
   MemListing listing = list_mem_keys();
   EXPECT_EQ(listing.mem_key, std::vector<std::string>{"empty.mem"});
   EXPECT_EQ(listing.n_reads, std::vector<double>{0});
 
-  EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "x.mem.txt"); }),
+  EXPECT_EQ(error_of([] { MemKeyReader r(mem_store, "x.mem.txt"); }),
             "TolpfMemReader key must end with .mem: x.mem.txt");
-  EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "x.MEM"); }),
+  EXPECT_EQ(error_of([] { MemKeyReader r(mem_store, "x.MEM"); }),
             "TolpfMemReader key not found: x.MEM");  // an ending in any case is a key
-  EXPECT_EQ(error_of([] { TolpfMemWriter w("x.tolp", mem_store); }), "TolpfMemWriter: key must end with .mem");
-  EXPECT_EQ(error_of([] { tolp_internal::TolpfMultiWriter w("x", mem_store); }),
+  EXPECT_EQ(error_of([] { MemKeyWriter w("x.tolp", mem_store); }), "TolpfMemWriter: key must end with .mem");
+  EXPECT_EQ(error_of([] { tolp_internal::ContainerWriter w("x", mem_store); }),
             "TolpfMultiWriter: expected .mem key");
   EXPECT_EQ(mem_store.size(), 1u);  // the refused keys were not inserted
 
   // A damaged stored block reports the decoder's message.
   CompressedReadBlock broken = tolp_internal::compress_reads(tolp_test::make_reads(2), 3);
   broken.name_tails_size += 1;
-  TolpfMemWriter("broken.mem", mem_store).write_compressed_block(std::move(broken));
-  TolpfMemReader reader(mem_store, "broken.mem");
+  MemKeyWriter("broken.mem", mem_store).write_compressed_block(std::move(broken));
+  MemKeyReader reader(mem_store, "broken.mem");
   std::vector<Read> got;
   EXPECT_EQ(error_of([&] { reader.read_block(got, 5); }), "names payload size mismatch");
 }
@@ -145,7 +145,7 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
   store_reads(mem_store, "old.mem", tolp_test::make_reads(5), 2);
   const std::string before = stored_bytes(mem_store, "old.mem");
   {
-    TolpfMemWriter writer("old.mem", mem_store);
+    MemKeyWriter writer("old.mem", mem_store);
     writer.write_compressed_block(tolp_internal::compress_reads(tolp_test::make_reads(3, 4, "new"), 3));
     EXPECT_EQ(mem_store.at("old.mem").size(), 4u);
     writer.rollback();
@@ -157,14 +157,14 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
   }
   EXPECT_EQ(stored_bytes(mem_store, "old.mem"), before);
 
-  tolp_internal::TolpfMultiWriter created("fresh.mem", mem_store);
+  tolp_internal::ContainerWriter created("fresh.mem", mem_store);
   created->write_compressed_block(tolp_internal::compress_reads(tolp_test::make_reads(2), 3));
   created.rollback_mem_key();
   EXPECT_EQ(mem_store.count("fresh.mem"), 0u);
 
   // An existing key that held no blocks stays, empty.
-  { TolpfMemWriter writer("blank.mem", mem_store); }
-  TolpfMemWriter writer("blank.mem", mem_store);
+  { MemKeyWriter writer("blank.mem", mem_store); }
+  MemKeyWriter writer("blank.mem", mem_store);
   writer.write_compressed_block(tolp_internal::compress_reads(tolp_test::make_reads(2), 3));
   writer.rollback();
   ASSERT_EQ(mem_store.count("blank.mem"), 1u);
@@ -172,7 +172,7 @@ TEST_F(MemStoreTest, RollbackRestoresTheKeyAsTheWriterFoundIt) {
 
   // File holders have nothing to roll back.
   tolp_test::TempDir dir;
-  tolp_internal::TolpfMultiWriter file(dir.path("x.tolp"));
+  tolp_internal::ContainerWriter file(dir.path("x.tolp"));
   EXPECT_EQ(file.mem_writer(), nullptr);
   file.rollback_mem_key();
   file->close();
@@ -194,17 +194,17 @@ TEST_F(MemStoreTest, AKeyInUseIsSharedOnlyBetweenReaders) {
     store_reads(mem_store, "held.mem", tolp_test::make_reads(4), 2);
     const std::string before = stored_bytes(mem_store, "held.mem");
     {
-      std::optional<TolpfMemReader> reader;
-      std::optional<TolpfMemWriter> writer;
+      std::optional<MemKeyReader> reader;
+      std::optional<MemKeyWriter> writer;
       if (held_by_reader)
         reader.emplace(mem_store, "held.mem");
       else
         writer.emplace("held.mem", mem_store);
 
-      EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "held.mem"); }),
+      EXPECT_EQ(error_of([] { MemKeyReader r(mem_store, "held.mem"); }),
                 held_by_reader ? "<no error>" : kHeldInUse);
-      EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
-      EXPECT_EQ(error_of([] { tolp_internal::TolpfMultiWriter w("held.mem", mem_store); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { MemKeyWriter w("held.mem", mem_store); }), kHeldInUse);
+      EXPECT_EQ(error_of([] { tolp_internal::ContainerWriter w("held.mem", mem_store); }), kHeldInUse);
       EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
       EXPECT_EQ(error_of([] { mem_store.clear(); }), kHeldInUse);
       EXPECT_EQ(stored_bytes(mem_store, "held.mem"), before);
@@ -223,22 +223,22 @@ TEST_F(MemStoreTest, AKeyInUseIsSharedOnlyBetweenReaders) {
 
 TEST_F(MemStoreTest, EveryHolderKeepsTheKeyUntilItLetsGo) {
   store_reads(mem_store, "held.mem", tolp_test::make_reads(3));
-  auto first = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
-  auto second = std::make_unique<TolpfMemReader>(mem_store, "held.mem");
+  auto first = std::make_unique<MemKeyReader>(mem_store, "held.mem");
+  auto second = std::make_unique<MemKeyReader>(mem_store, "held.mem");
   first.reset();
   EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
-  EXPECT_EQ(error_of([] { TolpfMemWriter w("held.mem", mem_store); }), kHeldInUse);
+  EXPECT_EQ(error_of([] { MemKeyWriter w("held.mem", mem_store); }), kHeldInUse);
   second.reset();
   EXPECT_TRUE(remove_mem_key("held.mem"));
 
   // A writer that rolled back holds nothing, though it still exists.
   store_reads(mem_store, "held.mem", tolp_test::make_reads(3));
-  TolpfMemWriter existing("held.mem", mem_store);
+  MemKeyWriter existing("held.mem", mem_store);
   existing.rollback();
   EXPECT_EQ(call_sizes(mem_store, "held.mem", 10), std::vector<size_t>{3});
-  TolpfMemWriter created("new.mem", mem_store);
+  MemKeyWriter created("new.mem", mem_store);
   created.rollback();
-  TolpfMemWriter again("new.mem", mem_store);
+  MemKeyWriter again("new.mem", mem_store);
   EXPECT_TRUE(remove_mem_key("held.mem"));
 }
 
@@ -247,8 +247,8 @@ TEST_F(MemStoreTest, EveryHolderKeepsTheKeyUntilItLetsGo) {
 TEST_F(MemStoreTest, LeasesAndListingHoldUpAcrossThreads) {
   const auto reads = tolp_test::make_reads(60);
   store_reads(mem_store, "held.mem", reads, 5);
-  TolpfMemReader run_input(mem_store, "held.mem");
-  auto run_output = std::make_unique<TolpfMemWriter>("out.mem", mem_store);
+  MemKeyReader run_input(mem_store, "held.mem");
+  auto run_output = std::make_unique<MemKeyWriter>("out.mem", mem_store);
   std::atomic<bool> stop{false};
   std::vector<std::thread> workers;
   for (int t = 0; t < 3; ++t) {
@@ -269,7 +269,7 @@ TEST_F(MemStoreTest, LeasesAndListingHoldUpAcrossThreads) {
     store_reads(mem_store, "scratch.mem", tolp_test::make_reads(2));
     EXPECT_TRUE(remove_mem_key("scratch.mem"));
     EXPECT_EQ(error_of([] { remove_mem_key("held.mem"); }), kHeldInUse);
-    EXPECT_EQ(error_of([] { TolpfMemReader r(mem_store, "out.mem"); }),
+    EXPECT_EQ(error_of([] { MemKeyReader r(mem_store, "out.mem"); }),
               "mem key in use by a running job: out.mem");
   }
   stop = true;

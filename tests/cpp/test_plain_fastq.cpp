@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "io/multi_reader.h"
-#include "io/multi_writer.h"
+#include "io/input_reader.h"
+#include "io/fastq_writer.h"
 #include "io/plain_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using tolp::Read;
-using tolp_internal::MultiReader;
-using tolp_internal::MultiWriter;
+using tolp_internal::InputReader;
+using tolp_internal::FastqWriter;
 using tolp_test::TempDir;
 
 std::vector<Read> read_all(const std::string& path, size_t n = 1000) {
-  MultiReader reader(path);
+  InputReader reader(path);
   std::vector<Read> reads;
   reader->read_block(reads, n);
   return reads;
@@ -68,7 +68,7 @@ TEST(FastqParser, ShortBlockEndsTheInput) {
   TempDir dir;
   const auto reads = tolp_test::make_reads(5);
   tolp_test::write_file(dir.path("in.fastq"), tolp_test::fastq_text(reads));
-  MultiReader reader(dir.path("in.fastq"));
+  InputReader reader(dir.path("in.fastq"));
   std::vector<Read> block;
   std::vector<size_t> sizes;
   for (int i = 0; i < 4; ++i) {
@@ -91,14 +91,14 @@ TEST(FastqParser, LongLinesSpanBufferRefills) {
 TEST(PlainReader, OpenAndReadFailuresAreReported) {
   TempDir dir;
   try {
-    MultiReader reader(dir.path("missing.fastq"));
+    InputReader reader(dir.path("missing.fastq"));
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()),
               "plain open failed: " + dir.path("missing.fastq") + ": No such file or directory");
   }
   // A directory opens but cannot be read: a read error, not an empty input.
-  MultiReader reader(dir.path(""));
+  InputReader reader(dir.path(""));
   std::vector<Read> block;
   try {
     reader->read_block(block, 10);
@@ -111,7 +111,7 @@ TEST(PlainReader, OpenAndReadFailuresAreReported) {
 TEST(PlainReader, ReadDeliversBytes) {
   TempDir dir;
   tolp_test::write_file(dir.path("x"), "hello world");
-  MultiReader reader(dir.path("x"));
+  InputReader reader(dir.path("x"));
   char buffer[32];
   EXPECT_EQ(reader->read(buffer, 5), 5u);
   EXPECT_EQ(std::string(buffer, 5), "hello");
@@ -119,12 +119,12 @@ TEST(PlainReader, ReadDeliversBytes) {
   EXPECT_EQ(reader->read(buffer, 32), 0u);
 }
 
-TEST(MultiWriter, WritesFourLineRecordsAndTruncates) {
+TEST(FastqWriter, WritesFourLineRecordsAndTruncates) {
   TempDir dir;
   const std::string path = dir.path("out.fastq");
   tolp_test::write_file(path, "old content that must go away\n");
   {
-    MultiWriter writer(path, 1);
+    FastqWriter writer(path, 1);
     writer.write_block({{"a b", "AC", "II"}, {"c", "", ""}});
     writer.write_block(std::vector<tolp::Read>());
     writer->close();
@@ -134,29 +134,29 @@ TEST(MultiWriter, WritesFourLineRecordsAndTruncates) {
   EXPECT_EQ(tolp_test::read_file(path), "@a b\nAC\n+\nII\n@c\n\n+\n\n");
 }
 
-TEST(MultiWriter, OpenFailuresNameThePath) {
+TEST(FastqWriter, OpenFailuresNameThePath) {
   TempDir dir;
   const std::string path = dir.path("no/such/dir/out.fastq");
   try {
-    MultiWriter writer(path, 1);
+    FastqWriter writer(path, 1);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "Failed to open " + path + ": No such file or directory");
   }
 }
 
-TEST(MultiWriter, FifoPathsAreRefusedWithoutCreatingAnything) {
+TEST(FastqWriter, FifoPathsAreRefusedWithoutCreatingAnything) {
   TempDir dir;
   const std::string path = dir.path("reads.fifo");
   try {
-    MultiWriter writer(path, 1);
+    FastqWriter writer(path, 1);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "FIFO outputs are unavailable on this platform");
   }
   EXPECT_FALSE(tolp_test::file_exists(path));
   try {
-    MultiReader reader(path);
+    InputReader reader(path);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "FIFO inputs are unavailable on this platform");
@@ -168,7 +168,7 @@ TEST(PlainWriter, WriteErrorsSurface) {
   const std::string line(1000, 'A');
   EXPECT_THROW(
       {
-        for (int i = 0; i < 200; ++i) writer.writeLine(line);
+        for (int i = 0; i < 200; ++i) writer.write_line(line);
         writer.flush();
       },
       std::runtime_error);

@@ -7,9 +7,9 @@
 
 #include "container/block_format.h"
 #include "container/mem_store.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "engine/serial_engine.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
 #include "support/error_of.h"

@@ -4,7 +4,7 @@
 
 #include "engine/run.h"
 #include "engine/serial_engine.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/temp_dir.h"
 #include "support/run_outputs.h"
 

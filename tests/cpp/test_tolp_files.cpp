@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "container/block_format.h"
-#include "container/tolpf_reader.h"
-#include "container/tolpf_writer.h"
-#include "io/multi_reader.h"
+#include "container/container_reader.h"
+#include "container/container_writer.h"
+#include "io/input_reader.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
 #include "support/error_of.h"
@@ -49,13 +49,13 @@ struct TwoBlocks {
   size_t second_header = tolp_internal::generate_block_header(second).size();
 };
 
-TEST(TolpfFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
+TEST(ContainerFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
   TempDir dir;
   TwoBlocks file;
   const std::string path = dir.path("two.tolp");
   tolp_test::write_file(path, file.bytes);
 
-  tolp_internal::TolpfFileReader reader(path);
+  tolp_internal::ContainerFileReader reader(path);
   std::vector<Read> got;
   reader.read_block(got, 4);
   EXPECT_EQ(got, slice(file.reads, 0, 4));
@@ -67,7 +67,7 @@ TEST(TolpfFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
   EXPECT_TRUE(got.empty());
 
   for (size_t n : {1u, 2u, 5u, 65535u}) {
-    tolp_internal::MultiReader holder(path);
+    tolp_internal::InputReader holder(path);
     std::vector<Read> all, block;
     do {
       holder->read_block(block, n);
@@ -75,45 +75,45 @@ TEST(TolpfFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
     } while (block.size() == n);
     EXPECT_EQ(all, file.reads) << n;
   }
-  tolp_internal::MultiReader holder(path);
+  tolp_internal::InputReader holder(path);
   holder->read_block(got, 0);
   EXPECT_TRUE(got.empty());
 }
 
-TEST(TolpfFileReader, RefusesByteAccessAndBadFiles) {
+TEST(ContainerFileReader, RefusesByteAccessAndBadFiles) {
   TempDir dir;
   const std::string header_only = dir.path("empty.tolp");
   tolp_test::write_file(header_only, tolp_test::file_header_bytes());
-  tolp_internal::TolpfFileReader reader(header_only);
+  tolp_internal::ContainerFileReader reader(header_only);
   std::vector<Read> got{Read("stale", "A", "I")};
   reader.read_block(got, 10);
   EXPECT_TRUE(got.empty());
   char buffer[4];
   EXPECT_EQ(error_of([&] { reader.read(buffer, 4); }), "read() unsupported for TOLP; use read_block()");
   std::string line = "x";
-  EXPECT_FALSE(reader.readLine(line));
+  EXPECT_FALSE(reader.read_line(line));
 
   const std::string zero = dir.path("zero.tolp");
   tolp_test::write_file(zero, "");
-  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(zero); }), "failed to read TOLP header");
+  EXPECT_EQ(error_of([&] { tolp_internal::InputReader r(zero); }), "failed to read TOLP header");
   const std::string fastq = dir.path("reads.tolp");
   tolp_test::write_file(fastq, tolp_test::fastq_text(tolp_test::make_reads(2)));
-  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(fastq); }), "bad TOLP magic");
+  EXPECT_EQ(error_of([&] { tolp_internal::InputReader r(fastq); }), "bad TOLP magic");
   const std::string missing = dir.path("missing.tolp");
-  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(missing); }), "tolp open failed: " + missing + ": No such file or directory");
+  EXPECT_EQ(error_of([&] { tolp_internal::InputReader r(missing); }), "tolp open failed: " + missing + ": No such file or directory");
   // Only the last ending counts.
-  EXPECT_EQ(error_of([&] { tolp_internal::MultiReader r(dir.path("x.tolp.fifo")); }),
+  EXPECT_EQ(error_of([&] { tolp_internal::InputReader r(dir.path("x.tolp.fifo")); }),
             "FIFO inputs are unavailable on this platform");
   const std::string gz_tolp = dir.path("x.gz.tolp");
   tolp_test::write_file(gz_tolp, tolp_test::file_header_bytes());
-  tolp_internal::MultiReader container(gz_tolp);
+  tolp_internal::InputReader container(gz_tolp);
   container->read_block(got, 10);
   EXPECT_TRUE(got.empty());
 }
 
 // Every cut of a two-block file: the error that the cut deserves, raised
 // when the reader reaches the damaged block, after the intact reads.
-TEST(TolpfFileReader, EveryCutReportsItsDamage) {
+TEST(ContainerFileReader, EveryCutReportsItsDamage) {
   TempDir dir;
   TwoBlocks file;
   const std::string path = dir.path("cut.tolp");
@@ -129,13 +129,13 @@ TEST(TolpfFileReader, EveryCutReportsItsDamage) {
     tolp_test::write_file(path, data);
     SCOPED_TRACE(cut);
     if (cut < 16) {
-      EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileReader r(path); }), "failed to read TOLP header");
+      EXPECT_EQ(error_of([&] { tolp_internal::ContainerFileReader r(path); }), "failed to read TOLP header");
       continue;
     }
     const bool in_second = cut >= file.second_start;
     const std::string error = in_second ? expected_error(cut, file.second_start, file.second_header)
                                         : expected_error(cut, file.first_start, file.first_header);
-    tolp_internal::TolpfFileReader reader(path);
+    tolp_internal::ContainerFileReader reader(path);
     std::vector<Read> got;
     if (in_second) {
       reader.read_block(got, 3);
@@ -156,12 +156,12 @@ TEST(TolpfFileReader, EveryCutReportsItsDamage) {
   }
 }
 
-TEST(TolpfFileWriter, WritesHeaderThenBlocksAndEmptiesThem) {
+TEST(ContainerFileWriter, WritesHeaderThenBlocksAndEmptiesThem) {
   TempDir dir;
   TwoBlocks file;
   const std::string path = dir.path("out.tolp");
   {
-    tolp_internal::TolpfFileWriter writer(path);
+    tolp_internal::ContainerFileWriter writer(path);
     CompressedReadBlock first = file.first, second = file.second;
     writer.write_compressed_block(std::move(first));
     EXPECT_TRUE(first.name_lengths.empty() && first.qualities.empty() && first.read_count == 0);
@@ -174,38 +174,38 @@ TEST(TolpfFileWriter, WritesHeaderThenBlocksAndEmptiesThem) {
   EXPECT_EQ(tolp_test::read_file(path), file.bytes);
 
   const std::string empty = dir.path("empty.tolp");
-  tolp_internal::TolpfMultiWriter holder(empty);
+  tolp_internal::ContainerWriter holder(empty);
   holder->close();
   holder->commit();
   EXPECT_EQ(tolp_test::read_file(empty), tolp_test::file_header_bytes());
 
   // An existing file is replaced only at commit.
-  tolp_internal::TolpfFileWriter again(path);
+  tolp_internal::ContainerFileWriter again(path);
   again.close();
   EXPECT_EQ(tolp_test::read_file(path), file.bytes);
   again.commit();
   EXPECT_EQ(tolp_test::read_file(path), tolp_test::file_header_bytes());
 }
 
-TEST(TolpfFileWriter, RefusesBadPathsWithoutCreatingFiles) {
+TEST(ContainerFileWriter, RefusesBadPathsWithoutCreatingFiles) {
   TempDir dir;
   const std::string fastq = dir.path("out.fastq");
-  EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileWriter w(fastq); }), "TolpfFileWriter: expected .tolp path");
-  EXPECT_EQ(error_of([&] { tolp_internal::TolpfMultiWriter w(fastq); }), "TolpfMultiWriter: expected .tolp path");
+  EXPECT_EQ(error_of([&] { tolp_internal::ContainerFileWriter w(fastq); }), "TolpfFileWriter: expected .tolp path");
+  EXPECT_EQ(error_of([&] { tolp_internal::ContainerWriter w(fastq); }), "TolpfMultiWriter: expected .tolp path");
   EXPECT_FALSE(tolp_test::file_exists(fastq));
   const std::string nowhere = dir.path("no/such/dir/out.tolp");
-  EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileWriter w(nowhere); }),
+  EXPECT_EQ(error_of([&] { tolp_internal::ContainerFileWriter w(nowhere); }),
             "TolpfFileWriter: open failed: " + nowhere + ": No such file or directory");
 }
 
 // A file on a full disk: each failing step reports itself.
-TEST(TolpfFileWriter, ReportsWriteFailuresWithThePathAndTheReason) {
+TEST(ContainerFileWriter, ReportsWriteFailuresWithThePathAndTheReason) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
   const std::string path = dir.path("full.tolp");
   std::filesystem::create_symlink("/dev/full", path);
   // The header is written at once, so the device's refusal shows there.
-  EXPECT_EQ(error_of([&] { tolp_internal::TolpfFileWriter writer(path); }),
+  EXPECT_EQ(error_of([&] { tolp_internal::ContainerFileWriter writer(path); }),
             "TolpfFileWriter: header write failed: " + path + ": No space left on device");
 }
 

@@ -11,7 +11,7 @@
 #include <tbb/task_arena.h>
 
 #include "io/gzip_reader.h"
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 #include "support/compression.h"
 #include "support/error_of.h"
 #include "support/read_outcome.h"

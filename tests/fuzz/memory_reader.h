@@ -25,7 +25,7 @@ class MemoryReader : public tolp_internal::IReader {
     return take;
   }
 
-  bool readLine(std::string& line) override {
+  bool read_line(std::string& line) override {
     line.clear();
     if (position_ == bytes_.size()) return false;
     const size_t newline = bytes_.find('\n', position_);

@@ -1,12 +1,12 @@
-// The test host's aligner for the Levenshtein matchers: libedlib itself,
-// where the package goes through edlibR's registered routines.
-#include "match/levenshtein.h"
+// The C++ tests' aligner for the Levenshtein matchers: libedlib, as the
+// program uses it, installed before any test runs.
+#include "edlib_aligner.h"
 
-namespace tolp_internal {
+namespace {
 
-const Aligner& levenshtein_aligner() {
-  static const Aligner aligner{edlibNewAlignConfig, edlibAlign, edlibFreeAlignResult};
-  return aligner;
-}
+const bool installed = [] {
+  tolp_internal::install_levenshtein_aligner(tolp_cli::libedlib_aligner());
+  return true;
+}();
 
-}  // namespace tolp_internal
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include <tbb/task_arena.h>
 
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 namespace tolp_test {
 
@@ -18,7 +18,7 @@ ReadOutcome read_outcome(const std::string& path, bool parallel, size_t block, P
   ReadOutcome outcome;
   tbb::task_arena arena(4);
   arena.execute([&] {
-    tolp_internal::MultiReader reader(path, parallel);
+    tolp_internal::InputReader reader(path, parallel);
     std::vector<tolp::Read> reads;
     try {
       do {

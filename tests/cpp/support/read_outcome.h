@@ -22,10 +22,10 @@ struct ReadOutcome {
 
 std::ostream& operator<<(std::ostream& out, const ReadOutcome& outcome);
 
-// The reader's own block parser, or IReader's parser driven by readLine.
+// The reader's own block parser, or IReader's parser driven by read_line.
 enum class Parser { block, line };
 
-// Reads `path` through MultiReader in blocks of `block` reads, inside an
+// Reads `path` through InputReader in blocks of `block` reads, inside an
 // arena of 4 threads; `parallel` opens it as a parallel run does, so that
 // large slices of a block are built on several threads.
 ReadOutcome read_outcome(const std::string& path, bool parallel, size_t block,

@@ -5,10 +5,10 @@
 
 #include "container/block_format.h"
 #include "container/mem_store.h"
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 #include "core/sequence.h"
-#include "io/multi_reader.h"
-#include "io/multi_writer.h"
+#include "io/input_reader.h"
+#include "io/fastq_writer.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
 
@@ -38,10 +38,10 @@ void clear_outputs(const std::vector<std::string>& outputs) {
 }
 
 std::vector<tolp::Read> read_all(const std::string& path) {
-  tolp_internal::MultiReader reader =
+  tolp_internal::InputReader reader =
       tolp::ends_with(path, ".mem")
-          ? tolp_internal::MultiReader(std::make_unique<tolp_internal::TolpfMemReader>(mem_store, path))
-          : tolp_internal::MultiReader(path);
+          ? tolp_internal::InputReader(std::make_unique<tolp_internal::MemKeyReader>(mem_store, path))
+          : tolp_internal::InputReader(path);
   std::vector<tolp::Read> all, block;
   do {
     reader->read_block(block, 1000);
@@ -66,9 +66,9 @@ std::vector<size_t> block_sizes(const std::string& path) {
 void write_reads(const std::string& path, const std::vector<tolp::Read>& reads) {
   if (tolp::ends_with(path, ".tolp") || tolp::ends_with(path, ".mem")) {
     if (tolp::ends_with(path, ".mem")) mem_store.remove(path);
-    tolp_internal::TolpfMultiWriter writer = tolp::ends_with(path, ".mem")
-                                                 ? tolp_internal::TolpfMultiWriter(path, mem_store)
-                                                 : tolp_internal::TolpfMultiWriter(path);
+    tolp_internal::ContainerWriter writer = tolp::ends_with(path, ".mem")
+                                                 ? tolp_internal::ContainerWriter(path, mem_store)
+                                                 : tolp_internal::ContainerWriter(path);
     for (size_t start = 0; start < reads.size(); start += 7) {
       const size_t n = std::min<size_t>(7, reads.size() - start);
       writer->write_compressed_block(tolp_internal::compress_reads(&reads[start], n, 3));
@@ -77,7 +77,7 @@ void write_reads(const std::string& path, const std::vector<tolp::Read>& reads) 
     writer->commit();
     return;
   }
-  tolp_internal::MultiWriter writer(path, 6);
+  tolp_internal::FastqWriter writer(path, 6);
   writer.write_block(reads);
   writer->close();
   writer->commit();

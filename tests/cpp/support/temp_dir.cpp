@@ -1,6 +1,6 @@
 #include "support/temp_dir.h"
 
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,8 +65,8 @@ std::string fastq_text(const std::vector<tolp::Read>& reads) {
   return text;
 }
 
-std::vector<tolp::Read> read_with_multireader(const std::string& path, size_t block) {
-  tolp_internal::MultiReader reader(path);
+std::vector<tolp::Read> read_with_input_reader(const std::string& path, size_t block) {
+  tolp_internal::InputReader reader(path);
   std::vector<tolp::Read> all, part;
   do {
     reader->read_block(part, block);

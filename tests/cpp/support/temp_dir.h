@@ -34,10 +34,10 @@ std::string incomplete_file(const std::string& path);
 
 // FASTQ text of the reads, four lines each.
 std::string fastq_text(const std::vector<tolp::Read>& reads);
-// Every read of `path` through MultiReader, `block` reads per call, so that
+// Every read of `path` through InputReader, `block` reads per call, so that
 // blocks larger and smaller than the data are both exercised. A .mem path
-// is a plain file here, as MultiReader itself sees it.
-std::vector<tolp::Read> read_with_multireader(const std::string& path, size_t block = 1000);
+// is a plain file here, as InputReader itself sees it.
+std::vector<tolp::Read> read_with_input_reader(const std::string& path, size_t block = 1000);
 // n reads named r0, r1, ... with sequences of `length` bases.
 std::vector<tolp::Read> make_reads(size_t n, size_t length = 8, const std::string& prefix = "r");
 

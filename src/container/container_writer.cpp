@@ -1,4 +1,4 @@
-#include "container/tolpf_writer.h"
+#include "container/container_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -29,49 +29,49 @@ const std::string& checked_tolp_path(const std::string& path) {
 
 }  // namespace
 
-TolpfFileWriter::TolpfFileWriter(const std::string& path)
+ContainerFileWriter::ContainerFileWriter(const std::string& path)
     : file_(checked_tolp_path(path), "TolpfFileWriter: open failed: ") {
   const auto header = generate_file_header();
   file_.write(reinterpret_cast<const char*>(header.data()), header.size(),
               "TolpfFileWriter: header write failed");
 }
 
-void TolpfFileWriter::write_compressed_block(CompressedReadBlock&& block) {
+void ContainerFileWriter::write_compressed_block(CompressedReadBlock&& block) {
   for_each_stored_piece(block, [this](const char* data, size_t size) {
     file_.write(data, size, "TolpfFileWriter: block write failed");
   });
   block = CompressedReadBlock();
 }
 
-void TolpfFileWriter::flush() {}
+void ContainerFileWriter::flush() {}
 
-void TolpfFileWriter::close() { file_.close("TolpfFileWriter: close failed"); }
+void ContainerFileWriter::close() { file_.close("TolpfFileWriter: close failed"); }
 
-TolpfMultiWriter::TolpfMultiWriter(const std::string& path) {
+ContainerWriter::ContainerWriter(const std::string& path) {
   if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfMultiWriter: expected .tolp path");
-  writer_ = std::make_unique<TolpfFileWriter>(path);
+  writer_ = std::make_unique<ContainerFileWriter>(path);
 }
 
-TolpfMultiWriter::TolpfMultiWriter(const std::string& key, MemStore& store) {
+ContainerWriter::ContainerWriter(const std::string& key, MemStore& store) {
   if (!is_mem_key(key)) throw std::runtime_error("TolpfMultiWriter: expected .mem key");
-  auto writer = std::make_unique<TolpfMemWriter>(key, store);
+  auto writer = std::make_unique<MemKeyWriter>(key, store);
   mem_writer_ = writer.get();
   writer_ = std::move(writer);
 }
 
-TolpfMultiWriter::~TolpfMultiWriter() = default;
-TolpfMultiWriter::TolpfMultiWriter(TolpfMultiWriter&& other) noexcept
+ContainerWriter::~ContainerWriter() = default;
+ContainerWriter::ContainerWriter(ContainerWriter&& other) noexcept
     : writer_(std::move(other.writer_)), mem_writer_(other.mem_writer_) {
   other.mem_writer_ = nullptr;
 }
-TolpfMultiWriter& TolpfMultiWriter::operator=(TolpfMultiWriter&& other) noexcept {
+ContainerWriter& ContainerWriter::operator=(ContainerWriter&& other) noexcept {
   writer_ = std::move(other.writer_);
   mem_writer_ = other.mem_writer_;
   other.mem_writer_ = nullptr;
   return *this;
 }
 
-void TolpfMultiWriter::rollback_mem_key() noexcept {
+void ContainerWriter::rollback_mem_key() noexcept {
   if (mem_writer_) mem_writer_->rollback();
 }
 

@@ -1,8 +1,8 @@
-#include "io/multi_reader.h"
+#include "io/input_reader.h"
 
 #include <stdexcept>
 
-#include "container/tolpf_reader.h"
+#include "container/container_reader.h"
 #include "core/options.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
@@ -27,7 +27,7 @@ std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_deco
   }
   switch (format) {
     case PathFormat::tolp_file:
-      return std::make_unique<TolpfFileReader>(path);
+      return std::make_unique<ContainerFileReader>(path);
     case PathFormat::fastq_gzip:
       return std::make_unique<GzipReader>(path, parallel_decode);
     case PathFormat::fastq_zstd:
@@ -39,7 +39,7 @@ std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_deco
 
 }  // namespace
 
-MultiReader::MultiReader(const std::string& path, bool parallel_decode)
+InputReader::InputReader(const std::string& path, bool parallel_decode)
     : reader_(open_reader(path, parallel_decode)) {}
 
 }  // namespace tolp_internal

@@ -1,8 +1,8 @@
 // Reader of .tolp files: decodes one block at a time and serves reads in
 // whatever block size the engine asks for, independent of the file's own
 // block sizes.
-#ifndef TOLP_CONTAINER_TOLPF_READER_H
-#define TOLP_CONTAINER_TOLPF_READER_H
+#ifndef TOLP_CONTAINER_CONTAINER_READER_H
+#define TOLP_CONTAINER_CONTAINER_READER_H
 
 #include <atomic>
 #include <cstdint>
@@ -15,16 +15,16 @@
 
 namespace tolp_internal {
 
-class TolpfFileReader : public IReader {
+class ContainerFileReader : public IReader {
  public:
   // Opens the file and tests its header. Faults of the file's bytes throw
   // the block format's errors, naming this path.
-  explicit TolpfFileReader(const std::string& path);
+  explicit ContainerFileReader(const std::string& path);
 
   // Byte access makes no sense for encoded blocks: read() throws and
-  // readLine() reports the end at once.
+  // read_line() reports the end at once.
   size_t read(char* buffer, size_t length) override;
-  bool readLine(std::string& line) override;
+  bool read_line(std::string& line) override;
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
   uint64_t bytes_consumed() const override { return consumed_.load(std::memory_order_relaxed); }
 

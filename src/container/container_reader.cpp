@@ -1,4 +1,4 @@
-#include "container/tolpf_reader.h"
+#include "container/container_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 namespace tolp_internal {
 
-TolpfFileReader::TolpfFileReader(const std::string& path) : path_(path) {
+ContainerFileReader::ContainerFileReader(const std::string& path) : path_(path) {
   errno = 0;
   in_.open(path, std::ios::in | std::ios::binary);
   // The stream keeps the reason that open(2) left in errno.
@@ -26,13 +26,13 @@ TolpfFileReader::TolpfFileReader(const std::string& path) : path_(path) {
   }
 }
 
-size_t TolpfFileReader::read(char*, size_t) {
+size_t ContainerFileReader::read(char*, size_t) {
   throw std::runtime_error("read() unsupported for TOLP; use read_block()");
 }
 
-bool TolpfFileReader::readLine(std::string&) { return false; }
+bool ContainerFileReader::read_line(std::string&) { return false; }
 
-void TolpfFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+void ContainerFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   reads.clear();
   reads.reserve(n);
   while (reads.size() < n) {

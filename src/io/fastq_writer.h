@@ -1,6 +1,6 @@
 // Owning holder of the FASTQ writer for one output path, chosen by its ending.
-#ifndef TOLP_IO_MULTI_WRITER_H
-#define TOLP_IO_MULTI_WRITER_H
+#ifndef TOLP_IO_FASTQ_WRITER_H
+#define TOLP_IO_FASTQ_WRITER_H
 
 #include <memory>
 #include <string>
@@ -13,14 +13,14 @@
 
 namespace tolp_internal {
 
-class MultiWriter {
+class FastqWriter {
  public:
   // `level` reaches only the compressing writers.
-  MultiWriter(const std::string& path, int level);
-  MultiWriter(MultiWriter&&) noexcept = default;
-  MultiWriter& operator=(MultiWriter&&) noexcept = default;
-  MultiWriter(const MultiWriter&) = delete;
-  MultiWriter& operator=(const MultiWriter&) = delete;
+  FastqWriter(const std::string& path, int level);
+  FastqWriter(FastqWriter&&) noexcept = default;
+  FastqWriter& operator=(FastqWriter&&) noexcept = default;
+  FastqWriter(const FastqWriter&) = delete;
+  FastqWriter& operator=(const FastqWriter&) = delete;
 
   // Appends the block as encode_fastq_block encodes it, on this thread;
   // neither flushes nor closes.

@@ -1,8 +1,12 @@
 // Writers of encoded blocks: the engines gather and encode reads themselves,
 // so container outputs accept CompressedReadBlock records, not reads. One
 // interface serves .tolp files and keys of the in-memory store.
-#ifndef TOLP_CONTAINER_TOLPF_WRITER_H
-#define TOLP_CONTAINER_TOLPF_WRITER_H
+//
+// Failure messages name the writers as users have always seen them
+// ("TolpfFileWriter: open failed: ", "TolpfMultiWriter: ..."), whatever
+// the classes are called here: scripts match on those texts.
+#ifndef TOLP_CONTAINER_CONTAINER_WRITER_H
+#define TOLP_CONTAINER_CONTAINER_WRITER_H
 
 #include <fstream>
 #include <istream>
@@ -17,9 +21,9 @@
 
 namespace tolp_internal {
 
-class ITolpfWriter {
+class IContainerWriter {
  public:
-  virtual ~ITolpfWriter() = default;
+  virtual ~IContainerWriter() = default;
   // Appends one block, taking its content and leaving `block` empty.
   virtual void write_compressed_block(CompressedReadBlock&& block) = 0;
   virtual void flush() = 0;
@@ -42,11 +46,11 @@ class ITolpfWriter {
 // writer closed without blocks leaves a valid, empty container. Failures
 // throw their text + path + ": " + the system's reason. Blocks go to the
 // file unbuffered: each is one large write.
-class TolpfFileWriter : public ITolpfWriter {
+class ContainerFileWriter : public IContainerWriter {
  public:
-  explicit TolpfFileWriter(const std::string& path);
-  TolpfFileWriter(const TolpfFileWriter&) = delete;
-  TolpfFileWriter& operator=(const TolpfFileWriter&) = delete;
+  explicit ContainerFileWriter(const std::string& path);
+  ContainerFileWriter(const ContainerFileWriter&) = delete;
+  ContainerFileWriter& operator=(const ContainerFileWriter&) = delete;
 
   void write_compressed_block(CompressedReadBlock&& block) override;
   void flush() override;
@@ -59,33 +63,33 @@ class TolpfFileWriter : public ITolpfWriter {
 };
 
 struct MemStore;
-class TolpfMemWriter;
+class MemKeyWriter;
 
 // Owning holder of one container writer: a file for a .tolp path, or a key
 // of the in-memory store.
-class TolpfMultiWriter {
+class ContainerWriter {
  public:
-  explicit TolpfMultiWriter(const std::string& path);
-  TolpfMultiWriter(const std::string& key, MemStore& store);
-  ~TolpfMultiWriter();
-  TolpfMultiWriter(TolpfMultiWriter&&) noexcept;
-  TolpfMultiWriter& operator=(TolpfMultiWriter&&) noexcept;
-  TolpfMultiWriter(const TolpfMultiWriter&) = delete;
-  TolpfMultiWriter& operator=(const TolpfMultiWriter&) = delete;
+  explicit ContainerWriter(const std::string& path);
+  ContainerWriter(const std::string& key, MemStore& store);
+  ~ContainerWriter();
+  ContainerWriter(ContainerWriter&&) noexcept;
+  ContainerWriter& operator=(ContainerWriter&&) noexcept;
+  ContainerWriter(const ContainerWriter&) = delete;
+  ContainerWriter& operator=(const ContainerWriter&) = delete;
 
-  ITolpfWriter& writer() { return *writer_; }
-  ITolpfWriter* operator->() { return writer_.get(); }
+  IContainerWriter& writer() { return *writer_; }
+  IContainerWriter* operator->() { return writer_.get(); }
 
   // The store writer when this holder writes a .mem key, else null.
-  TolpfMemWriter* mem_writer() { return mem_writer_; }
+  MemKeyWriter* mem_writer() { return mem_writer_; }
   // For a failed run: puts a .mem key back to the blocks it held before
-  // this holder opened it (see TolpfMemWriter::rollback). Does nothing for
+  // this holder opened it (see MemKeyWriter::rollback). Does nothing for
   // a file, whose removal is the engine's business. Never throws.
   void rollback_mem_key() noexcept;
 
  private:
-  std::unique_ptr<ITolpfWriter> writer_;
-  TolpfMemWriter* mem_writer_ = nullptr;  // points into writer_, or null
+  std::unique_ptr<IContainerWriter> writer_;
+  MemKeyWriter* mem_writer_ = nullptr;  // points into writer_, or null
 };
 
 // Writes a whole container: header, then blocks of up to MAX_BLOCKSIZE

@@ -1,4 +1,4 @@
-#include "io/multi_writer.h"
+#include "io/fastq_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -37,29 +37,29 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
 
 }  // namespace
 
-MultiWriter::MultiWriter(const std::string& path, int level)
+FastqWriter::FastqWriter(const std::string& path, int level)
     : writer_(open_writer(path, level)), encoding_{fastq_codec_of(path), level} {}
 
-void MultiWriter::write_block(const std::vector<tolp::Read>& reads) {
+void FastqWriter::write_block(const std::vector<tolp::Read>& reads) {
   if (!reads.empty()) write_text(FastqText(reads));
   end_block();
 }
 
-void MultiWriter::write_block(const ReadPointers& reads) {
+void FastqWriter::write_block(const ReadPointers& reads) {
   write_piece(reads);
   end_block();
 }
 
-void MultiWriter::write_piece(const ReadPointers& reads) {
+void FastqWriter::write_piece(const ReadPointers& reads) {
   if (!reads.empty()) write_text(FastqText(reads));
 }
 
-void MultiWriter::end_block() { encode_pending(); }
+void FastqWriter::end_block() { encode_pending(); }
 
 // Members and frames are fixed slices of a block's text (the last one
 // shorter), so encoding each slice once it is whole, and the rest at the
 // block's end, gives the bytes of encoding the whole text at once.
-void MultiWriter::encode_pending() {
+void FastqWriter::encode_pending() {
   if (pending_.empty()) return;
   if (encoding_.codec == FastqCodec::gzip) {
     std::string members;
@@ -71,7 +71,7 @@ void MultiWriter::encode_pending() {
   pending_.clear();
 }
 
-void MultiWriter::write_text(const FastqText& text) {
+void FastqWriter::write_text(const FastqText& text) {
   if (encoding_.codec != FastqCodec::plain) {
     const size_t unit =
         encoding_.codec == FastqCodec::gzip ? kBgzfTextPerMember : kZstdTextPerFrame;

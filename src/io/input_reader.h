@@ -1,7 +1,7 @@
 // Owning holder of the reader for one input path, chosen by its ending
 // (a regular file named as plain FASTQ: by its first bytes).
-#ifndef TOLP_IO_MULTI_READER_H
-#define TOLP_IO_MULTI_READER_H
+#ifndef TOLP_IO_INPUT_READER_H
+#define TOLP_IO_INPUT_READER_H
 
 #include <memory>
 #include <string>
@@ -10,17 +10,17 @@
 
 namespace tolp_internal {
 
-class MultiReader {
+class InputReader {
  public:
   // `parallel_decode` lets a reader decode on oneTBB's workers where its
   // format allows (BGZF gzip input); the others ignore it.
-  explicit MultiReader(const std::string& path, bool parallel_decode = false);
+  explicit InputReader(const std::string& path, bool parallel_decode = false);
   // Takes over a reader built elsewhere (the engines' .mem readers).
-  explicit MultiReader(std::unique_ptr<IReader> reader) : reader_(std::move(reader)) {}
-  MultiReader(MultiReader&&) noexcept = default;
-  MultiReader& operator=(MultiReader&&) noexcept = default;
-  MultiReader(const MultiReader&) = delete;
-  MultiReader& operator=(const MultiReader&) = delete;
+  explicit InputReader(std::unique_ptr<IReader> reader) : reader_(std::move(reader)) {}
+  InputReader(InputReader&&) noexcept = default;
+  InputReader& operator=(InputReader&&) noexcept = default;
+  InputReader(const InputReader&) = delete;
+  InputReader& operator=(const InputReader&) = delete;
 
   IReader& reader() { return *reader_; }
   const IReader& reader() const { return *reader_; }

@@ -1,0 +1,31 @@
+// The program as the engine's host: SIGINT is the interrupt poll (while a
+// run goes on, the first Ctrl-C only raises a flag), a stopped run ends in
+// Interrupted, and the excess-read notice goes to standard error.
+#ifndef TOLP_CLI_HOST_H
+#define TOLP_CLI_HOST_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/run_host.h"
+#include "interrupt.h"
+
+namespace tolp_cli {
+
+class CliHost : public tolp_internal::RunHost {
+ public:
+  void run_started() override { sigint_.emplace(); }
+  void run_ended() noexcept override { sigint_.reset(); }
+  bool interrupt_requested() override { return tolp_cli::interrupt_requested(nullptr); }
+  void report(const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess,
+              bool stopped) override;
+
+ private:
+  std::optional<InterruptScope> sigint_;
+};
+
+}  // namespace tolp_cli
+
+#endif
