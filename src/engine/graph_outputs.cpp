@@ -73,8 +73,8 @@ std::shared_ptr<EncodeJob> GraphOutput::next_job() {
   return job;
 }
 
-FastqGraphOutput::FastqGraphOutput(const std::string& path, int level)
-    : GraphOutput(path), writer_(path, level) {}
+FastqGraphOutput::FastqGraphOutput(const std::string& path, FastqWriter writer)
+    : GraphOutput(path), writer_(std::move(writer)) {}
 
 void FastqGraphOutput::encode(EncodeJob& job) {
   Encoded encoded;
@@ -148,9 +148,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
                            MemStore& store, const std::vector<std::string>& inputs,
                            const std::vector<NamedOutput>& named)
     : config_(config),
-      store_(store),
-      input_paths_(inputs),
-      input_files_(inputs),
+      opener_(config, store, inputs),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
                      encode_queue();
@@ -162,7 +160,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       }) {
   fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
   container_backlog_.limit = container_backlog_blocks() * config.blocksize;
-  for (const NamedOutput& output : named) identities_.claim(output);
+  opener_.claim(named);
   try {
     for (const NamedOutput& output : named) output_for(output.path);
   } catch (...) {
@@ -178,22 +176,14 @@ GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
 GraphOutput& GraphOutputs::output_for(const std::string& path) {
   auto found = outputs_.find(path);
   if (found != outputs_.end()) return *found->second;
+  OpenedOutput opened = opener_.open(path);
   std::unique_ptr<GraphOutput> output;
-  identities_.claim(path);
-  if (is_block_format_path(path)) {
-    if (is_mem_key(path)) {
-      refuse_mem_input_as_output(input_paths_, path);
-      output = std::make_unique<BlockFormatGraphOutput>(
-          path, ContainerWriter(path, store_), config_.blocksize, config_.tolp_compress_level);
-    } else {
-      input_files_.refuse_as_output(path);
-      output = std::make_unique<BlockFormatGraphOutput>(
-          path, ContainerWriter(path), config_.blocksize, config_.tolp_compress_level);
-    }
-  } else {
-    input_files_.refuse_as_output(path);
-    output = std::make_unique<FastqGraphOutput>(path, fastq_output_level(path, config_));
-  }
+  if (opened.fastq)
+    output = std::make_unique<FastqGraphOutput>(path, std::move(*opened.fastq));
+  else
+    output = std::make_unique<BlockFormatGraphOutput>(path, std::move(*opened.container),
+                                                      config_.blocksize,
+                                                      config_.tolp_compress_level);
   GraphOutput& ref = *output;
   outputs_.emplace(path, std::move(output));
   return ref;

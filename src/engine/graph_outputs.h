@@ -32,6 +32,7 @@
 #include "engine/read_buffer.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
+#include "engine/output_opener.h"
 #include "io/fastq_writer.h"
 
 namespace tolp_internal {
@@ -125,7 +126,7 @@ class ParkedBlocks {
 // block's text is never held whole.
 class FastqGraphOutput : public GraphOutput {
  public:
-  FastqGraphOutput(const std::string& path, int level);
+  FastqGraphOutput(const std::string& path, FastqWriter writer);
   void encode(EncodeJob& job) override;
   uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
@@ -217,10 +218,7 @@ class GraphOutputs {
   void write_parked(GraphOutput& output);
 
   const tolp::TolpRunConfig& config_;
-  MemStore& store_;
-  const std::vector<std::string> input_paths_;
-  const InputFiles input_files_;
-  OutputIdentities identities_;
+  OutputOpener opener_;
   // Reads handed to the encoders and not yet written out, as reads or
   // encoded bytes, for FASTQ and for container outputs; the route stage
   // keeps each below a few blocks' worth.

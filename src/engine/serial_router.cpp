@@ -8,22 +8,11 @@ namespace tolp_internal {
 
 bool is_block_format_path(const std::string& path) { return is_block_format(format_of(path)); }
 
-int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
-  switch (format_of(path)) {
-    case PathFormat::fastq_gzip:
-      return config.gzip_compress_level;
-    case PathFormat::fastq_zstd:
-      return config.zstd_compress_level;
-    default:
-      return 1;
-  }
-}
-
 SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
                                        const std::vector<std::string>& inputs,
                                        const std::vector<NamedOutput>& named)
-    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {
-  for (const NamedOutput& output : named) identities_.claim(output);
+    : config_(config), opener_(*config, store, inputs) {
+  opener_.claim(named);
   try {
     for (const NamedOutput& output : named) open(output.path);
   } catch (...) {
@@ -33,41 +22,28 @@ SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemSto
 }
 
 void SerialOutputRouter::open(const std::string& path) {
-  if (is_block_format_path(path))
-    get_tolp_sink(path);
-  else
-    get_fastq_writer(path);
+  if (fastq_outputs_.count(path) != 0 || tolp_outputs_.count(path) != 0) return;
+  OpenedOutput opened = opener_.open(path);
+  if (opened.fastq) {
+    fastq_outputs_.emplace(path, std::move(opened.fastq));
+    return;
+  }
+  auto sink = std::make_unique<SerialTolpSink>();
+  sink->writer = std::move(opened.container);
+  tolp_outputs_.emplace(path, std::move(sink));
 }
 
 // A run that neither finished nor cleaned up failed on the way.
 SerialOutputRouter::~SerialOutputRouter() { cleanup_outputs(); }
 
 FastqWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
-  auto found = fastq_outputs_.find(path);
-  if (found != fastq_outputs_.end()) return *found->second;
-  input_files_.refuse_as_output(path);
-  identities_.claim(path);
-  auto writer = std::make_unique<FastqWriter>(path, fastq_output_level(path, *config_));
-  FastqWriter& ref = *writer;
-  fastq_outputs_.emplace(path, std::move(writer));
-  return ref;
+  open(path);
+  return *fastq_outputs_.at(path);
 }
 
 SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
-  auto found = tolp_outputs_.find(path);
-  if (found != tolp_outputs_.end()) return *found->second;
-  auto sink = std::make_unique<SerialTolpSink>();
-  identities_.claim(path);
-  if (is_mem_key(path)) {
-    refuse_mem_input_as_output(input_paths_, path);
-    sink->writer = std::make_unique<ContainerWriter>(path, store_);
-  } else {
-    input_files_.refuse_as_output(path);
-    sink->writer = std::make_unique<ContainerWriter>(path);
-  }
-  SerialTolpSink& ref = *sink;
-  tolp_outputs_.emplace(path, std::move(sink));
-  return ref;
+  open(path);
+  return *tolp_outputs_.at(path);
 }
 
 void SerialOutputRouter::encode_pending(SerialTolpSink& sink) {

@@ -17,6 +17,7 @@
 #include "engine/read_buffer.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
+#include "engine/output_opener.h"
 #include "io/fastq_writer.h"
 
 namespace tolp_internal {
@@ -65,20 +66,14 @@ class SerialOutputRouter {
   void close_all();
 
   const tolp::TolpRunConfig* config_;
-  MemStore& store_;
+  OutputOpener opener_;
   std::unordered_map<std::string, std::unique_ptr<FastqWriter>> fastq_outputs_;
   std::unordered_map<std::string, std::unique_ptr<SerialTolpSink>> tolp_outputs_;
   bool done_ = false;
-  std::vector<std::string> input_paths_;
-  InputFiles input_files_;
-  OutputIdentities identities_;
 };
 
 // Whether a path is written as container blocks rather than FASTQ text.
 bool is_block_format_path(const std::string& path);
-
-// Level of a FASTQ output path: gzip or zstd level by suffix, else 1.
-int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config);
 
 }  // namespace tolp_internal
 

@@ -54,8 +54,8 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
   BlockKernel kernel = [&, offset](const KernelRange& range) {
     if (range.inputs() != input.size())
       throw std::runtime_error(paired
-                                   ? "run_tolp_summary(paired-end): expected batches of size 2"
-                                   : "run_tolp_summary(single-end): expected batches of size 1");
+                                   ? "rcpp_tolp_summary(paired-end): expected batches of size 2"
+                                   : "rcpp_tolp_summary(single-end): expected batches of size 1");
     Accum& r1 = r1_accums.local();
     if (!paired) {
       for (size_t j = range.from; j < range.to; ++j) r1.add_read(range.read(0, j), offset);

@@ -101,7 +101,7 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
   DuplicationCounter* duplication[] = {&r1_duplication, &r2_duplication};
   BlockKernel kernel = [&parts, &duplication, ends, offset, sequences](const KernelRange& range) {
     if (range.inputs() != ends)
-      throw std::runtime_error("run_tolp_summary_detail: expected batches of size " +
+      throw std::runtime_error("rcpp_tolp_summary_detail: expected batches of size " +
                                std::to_string(ends));
     for (size_t e = 0; e < ends; ++e) {
       DetailPart& part = parts[e]->local();

@@ -105,26 +105,28 @@ Rcpp::List detail_list(const tolp_internal::SummaryDetail& detail) {
   return list;
 }
 
+// Both routines take the same arguments; `sequences` adds the sequence
+// figures (duplication, over-represented sequences, adapter content).
+SEXP summary_detail_routine(SEXP inputSEXP, SEXP phred33SEXP, SEXP maxReadsSEXP,
+                            SEXP threadsSEXP, bool sequences) {
+  return call_guarded([&]() -> SEXP {
+    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
+    input_parameter<bool>::type phred33(phred33SEXP);
+    input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
+    input_parameter<int>::type threads(threadsSEXP);
+    return detail_list(sequences ? run_tolp_summary_detail_sequences(input, phred33, max_reads, threads)
+                                 : run_tolp_summary_detail(input, phred33, max_reads, threads));
+  });
+}
+
 }  // namespace
 
 extern "C" SEXP _tolp_rcpp_tolp_summary_detail(SEXP inputSEXP, SEXP phred33SEXP,
                                                SEXP maxReadsSEXP, SEXP threadsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<bool>::type phred33(phred33SEXP);
-    input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    return detail_list(run_tolp_summary_detail(input, phred33, max_reads, threads));
-  });
+  return summary_detail_routine(inputSEXP, phred33SEXP, maxReadsSEXP, threadsSEXP, false);
 }
 
 extern "C" SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP inputSEXP, SEXP phred33SEXP,
                                                          SEXP maxReadsSEXP, SEXP threadsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<bool>::type phred33(phred33SEXP);
-    input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    return detail_list(run_tolp_summary_detail_sequences(input, phred33, max_reads, threads));
-  });
+  return summary_detail_routine(inputSEXP, phred33SEXP, maxReadsSEXP, threadsSEXP, true);
 }

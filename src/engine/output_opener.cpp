@@ -1,0 +1,42 @@
+#include "engine/output_opener.h"
+
+#include "core/path_format.h"
+
+namespace tolp_internal {
+
+int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
+  switch (format_of(path)) {
+    case PathFormat::fastq_gzip:
+      return config.gzip_compress_level;
+    case PathFormat::fastq_zstd:
+      return config.zstd_compress_level;
+    default:
+      return 1;
+  }
+}
+
+OutputOpener::OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
+                           const std::vector<std::string>& inputs)
+    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {}
+
+void OutputOpener::claim(const std::vector<NamedOutput>& named) {
+  for (const NamedOutput& output : named) identities_.claim(output);
+}
+
+OpenedOutput OutputOpener::open(const std::string& path) {
+  identities_.claim(path);
+  OpenedOutput opened;
+  if (is_mem_key(path)) {
+    refuse_mem_input_as_output(input_paths_, path);
+    opened.container = std::make_unique<ContainerWriter>(path, store_);
+    return opened;
+  }
+  input_files_.refuse_as_output(path);
+  if (is_block_format(format_of(path)))
+    opened.container = std::make_unique<ContainerWriter>(path);
+  else
+    opened.fastq = std::make_unique<FastqWriter>(path, fastq_output_level(path, config_));
+  return opened;
+}
+
+}  // namespace tolp_internal

@@ -1,0 +1,48 @@
+// Opening one output the way every engine does: after the checks that it
+// is none of the run's inputs (a file or a .mem key) and no other output
+// under another spelling, with the writer its path calls for.
+#ifndef TOLP_ENGINE_OUTPUT_OPENER_H
+#define TOLP_ENGINE_OUTPUT_OPENER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/container_writer.h"
+#include "container/mem_store.h"
+#include "core/read.h"
+#include "engine/output_files.h"
+#include "io/fastq_writer.h"
+
+namespace tolp_internal {
+
+// Exactly one of the two is set.
+struct OpenedOutput {
+  std::unique_ptr<FastqWriter> fastq;          // FASTQ, plain or compressed
+  std::unique_ptr<ContainerWriter> container;  // .tolp file or .mem key
+};
+
+class OutputOpener {
+ public:
+  OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
+               const std::vector<std::string>& inputs);
+
+  // Claims the outputs a call names, all before any is opened.
+  void claim(const std::vector<NamedOutput>& named);
+  // Checks `path` (claiming it, unless a named output did) and opens it.
+  OpenedOutput open(const std::string& path);
+
+ private:
+  const tolp::TolpRunConfig& config_;
+  MemStore& store_;
+  const std::vector<std::string> input_paths_;
+  const InputFiles input_files_;
+  OutputIdentities identities_;
+};
+
+// Level of a FASTQ output path: gzip or zstd level by suffix, else 1.
+int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config);
+
+}  // namespace tolp_internal
+
+#endif
