@@ -1,9 +1,5 @@
 #include "engine/run_host.h"
 
-#include <iostream>
-
-#include "engine/run.h"
-
 namespace tolp_internal {
 
 namespace {
@@ -13,10 +9,7 @@ thread_local RunHost* current_host = nullptr;
 
 }  // namespace
 
-void RunHost::report(const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess,
-                     bool) {
-  if (!excess.empty()) std::cerr << excess_reads_notice("tolp_run", excess, inputs) << std::endl;
-}
+void RunHost::report(const std::vector<std::string>&, const std::vector<uint64_t>&, bool) {}
 
 RunHostScope::RunHostScope(RunHost& host) : previous_(current_host) { current_host = &host; }
 

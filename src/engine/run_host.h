@@ -2,8 +2,9 @@
 // and what to do with the excess-read notice and with a stop. The host is
 // a value the caller installs for its thread (RunHostScope) before it
 // calls an operation; the R package installs one per .Call, the program
-// one per run of a subcommand, and without one (the C++ tests) runs cannot
-// be stopped and the notice goes to standard error.
+// one per run of a subcommand; without one (the C++ tests) runs cannot be
+// stopped and the notice is dropped: the engine itself writes nothing to
+// the console.
 #ifndef TOLP_ENGINE_RUN_HOST_H
 #define TOLP_ENGINE_RUN_HOST_H
 
@@ -23,8 +24,9 @@ class RunHost {
   // stops it, and the engine removes its outputs.
   virtual bool interrupt_requested() { return false; }
   // After a run that did not fail: `stopped` when interrupt_requested said
-  // so, else the inputs with excess reads. May throw (a host's signal
-  // that the run was stopped).
+  // so, else the inputs with excess reads (excess_reads_notice words
+  // them). May throw (a host's signal that the run was stopped). The
+  // default reports nothing.
   virtual void report(const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess,
                       bool stopped);
 };
