@@ -401,6 +401,12 @@ CompressedReadBlock read_block(std::istream& in) {
 }
 
 std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
+  std::vector<tolp::Read> reads;
+  decompress_block_into(block, reads);
+  return reads;
+}
+
+void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads) {
   const size_t n = block.read_count;
   if (n == 0) throw FormatError("invalid TOLP block read count");
   const size_t name_width = code_width(block.name_length_code);
@@ -429,17 +435,17 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
   const ByteVector sequences = decompress_section(context.get(), block.sequences, block.sequences_size);
   const ByteVector qualities = decompress_section(context.get(), block.qualities, sequence_total);
 
-  std::vector<tolp::Read> reads;
-  reads.reserve(n);
+  // Reads already in `reads` are overwritten, so their strings keep their
+  // capacity from block to block.
+  reads.resize(n);
   const size_t prefix = block.name_prefix.size();
   uint64_t tail_at = 0, seq_at = 0, qual_at = 0, nibble = 0;
   for (size_t i = 0; i < n; ++i) {
-    tolp::Read read;
+    tolp::Read& read = reads[i];
     const uint64_t tail = load_le(&name_lengths[i * name_width], name_width);
     if (tail > std::numeric_limits<size_t>::max() - prefix) overflow("read name length");
     if (tail > tails.size() - tail_at) throw FormatError("name payload bounds check failed");
-    read.name.reserve(prefix + static_cast<size_t>(tail));
-    read.name.append(block.name_prefix);
+    read.name.assign(block.name_prefix);
     read.name.append(reinterpret_cast<const char*>(tails.data() + tail_at), static_cast<size_t>(tail));
     tail_at += tail;
 
@@ -464,12 +470,10 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
     read.quality.assign(reinterpret_cast<const char*>(qualities.data() + qual_at),
                         static_cast<size_t>(length));
     qual_at += length;
-    reads.push_back(std::move(read));
   }
   const uint64_t seq_consumed = packed ? half_rounded_up(nibble) : seq_at;
   if (tail_at != tails.size() || seq_consumed != sequences.size() || qual_at != qualities.size())
     throw FormatError("TOLP payload reconstruction consumed unexpected byte count");
-  return reads;
 }
 
 }  // namespace tolp_internal

@@ -75,6 +75,9 @@ CompressedReadBlock read_block(std::istream& in);
 
 // Decodes a block into its reads, validating every size on the way.
 std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block);
+// The same into `reads`, whose elements are overwritten in place (their
+// strings keep their capacity); on a failure `reads` holds no valid block.
+void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads);
 
 // a * b, or a FormatError "TOLP size overflow: " + what when it does not fit.
 size_t checked_mul_size_t(size_t a, size_t b, const char* what);

@@ -33,28 +33,28 @@ size_t ContainerFileReader::read(char*, size_t) {
 bool ContainerFileReader::read_line(std::string&) { return false; }
 
 void ContainerFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
-  reads.clear();
-  reads.reserve(n);
-  while (reads.size() < n) {
-    if (cache_at_ == cache_.size()) {
-      // Only the test before a block finds the end; a failed stream ends too.
-      if (in_.peek() == std::char_traits<char>::eof()) return;
-      try {
-        cache_ = decompress_block(tolp_internal::read_block(in_));
-      } catch (...) {
-        rethrow_naming(path_);
+  size_t filled = 0;
+  try {
+    while (filled < n) {
+      if (cache_.exhausted()) {
+        // Only the test before a block finds the end; a failed stream ends too.
+        if (in_.peek() == std::char_traits<char>::eof()) break;
+        try {
+          cache_.decode(tolp_internal::read_block(in_));
+        } catch (...) {
+          rethrow_naming(path_);
+        }
+        const std::streamoff position = in_.tellg();
+        if (position > 0)
+          consumed_.store(static_cast<uint64_t>(position), std::memory_order_relaxed);
       }
-      cache_at_ = 0;
-      const std::streamoff position = in_.tellg();
-      if (position > 0) consumed_.store(static_cast<uint64_t>(position), std::memory_order_relaxed);
+      filled += cache_.hand_out(reads, filled, n - filled);
     }
-    const size_t take = std::min(n - reads.size(), cache_.size() - cache_at_);
-    const auto first = cache_.begin() + static_cast<std::ptrdiff_t>(cache_at_);
-    // The cache is never served twice, so its reads can move out.
-    reads.insert(reads.end(), std::make_move_iterator(first),
-                 std::make_move_iterator(first + static_cast<std::ptrdiff_t>(take)));
-    cache_at_ += take;
+  } catch (...) {
+    reads.resize(filled);
+    throw;
   }
+  reads.resize(filled);
 }
 
 }  // namespace tolp_internal

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "container/decoded_block.h"
 #include "core/read.h"
 #include "io/reader.h"
 
@@ -31,8 +32,7 @@ class ContainerFileReader : public IReader {
  private:
   std::string path_;
   std::ifstream in_;
-  std::vector<tolp::Read> cache_;  // reads of the last decoded block
-  size_t cache_at_ = 0;            // next read of the cache to hand out
+  DecodedBlock cache_;  // the last decoded block
   std::atomic<uint64_t> consumed_{0};  // the stream's position after the last block
 };
 

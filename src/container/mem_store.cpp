@@ -165,26 +165,22 @@ size_t MemKeyReader::read(char*, size_t) {
 bool MemKeyReader::read_line(std::string&) { return false; }
 
 void MemKeyReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
-  reads.clear();
-  reads.reserve(n);
-  auto serve_cache = [&] {
-    const size_t take = std::min(n - reads.size(), cache_.size() - cache_at_);
-    const auto first = cache_.begin() + static_cast<std::ptrdiff_t>(cache_at_);
-    reads.insert(reads.end(), std::make_move_iterator(first),
-                 std::make_move_iterator(first + static_cast<std::ptrdiff_t>(take)));
-    cache_at_ += take;
-    if (cache_at_ == cache_.size()) {
-      cache_.clear();
-      cache_at_ = 0;
-    }
-  };
-  if (!cache_.empty()) serve_cache();
   const MemBlocks& blocks = lease_.blocks();
-  while (reads.size() < n && next_block_ < blocks.size()) {
-    cache_ = decompress_block(blocks[next_block_]);
-    ++next_block_;
-    serve_cache();
+  size_t filled = 0;
+  try {
+    while (filled < n) {
+      if (cache_.exhausted()) {
+        if (next_block_ >= blocks.size()) break;
+        cache_.decode(blocks[next_block_]);
+        ++next_block_;
+      }
+      filled += cache_.hand_out(reads, filled, n - filled);
+    }
+  } catch (...) {
+    reads.resize(filled);
+    throw;
   }
+  reads.resize(filled);
 }
 
 MemKeyWriter::MemKeyWriter(const std::string& key, MemStore& store)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "container/block_format.h"
+#include "container/decoded_block.h"
 #include "container/container_writer.h"
 #include "io/reader.h"
 
@@ -146,8 +147,7 @@ class MemKeyReader : public IReader {
  private:
   MemStore::ReadLease lease_;
   size_t next_block_ = 0;
-  std::vector<tolp::Read> cache_;
-  size_t cache_at_ = 0;
+  DecodedBlock cache_;  // the last decoded block
 };
 
 // Appends blocks to one key, creating the key if it is absent.

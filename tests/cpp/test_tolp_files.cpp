@@ -66,7 +66,9 @@ TEST(ContainerFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
   reader.read_block(got, 4);
   EXPECT_TRUE(got.empty());
 
-  for (size_t n : {1u, 2u, 5u, 65535u}) {
+  // 3 takes the first block whole (handed over by a swap), 2 then the
+  // second; the others cut blocks.
+  for (size_t n : {1u, 2u, 3u, 4u, 5u, 65535u}) {
     tolp_internal::InputReader holder(path);
     std::vector<Read> all, block;
     do {
@@ -75,6 +77,16 @@ TEST(ContainerFileReader, ServesAnyBlockSizeAcrossFileBlocks) {
     } while (block.size() == n);
     EXPECT_EQ(all, file.reads) << n;
   }
+  // One vector reused for requests of changing sizes: whatever it held
+  // before is overwritten or dropped.
+  tolp_internal::InputReader mixed(path);
+  std::vector<Read> all;
+  for (size_t n : {3u, 1u, 4u}) {
+    got.assign(7, Read("stale", "N", "!"));
+    mixed->read_block(got, n);
+    all.insert(all.end(), got.begin(), got.end());
+  }
+  EXPECT_EQ(all, file.reads);
   tolp_internal::InputReader holder(path);
   holder->read_block(got, 0);
   EXPECT_TRUE(got.empty());

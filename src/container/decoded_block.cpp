@@ -1,0 +1,32 @@
+#include "container/decoded_block.h"
+
+#include <algorithm>
+
+namespace tolp_internal {
+
+void DecodedBlock::decode(const CompressedReadBlock& block) {
+  try {
+    decompress_block_into(block, reads_);
+  } catch (...) {
+    next_ = reads_.size();
+    throw;
+  }
+  next_ = 0;
+}
+
+size_t DecodedBlock::hand_out(std::vector<tolp::Read>& out, size_t filled, size_t wanted) {
+  const size_t take = std::min(wanted, reads_.size() - next_);
+  if (filled == 0 && next_ == 0 && take == reads_.size()) {
+    out.swap(reads_);
+    next_ = reads_.size();  // what came back is the caller's old reads
+    return take;
+  }
+  if (out.size() < filled + take) out.resize(filled + take);
+  std::copy(reads_.begin() + static_cast<std::ptrdiff_t>(next_),
+            reads_.begin() + static_cast<std::ptrdiff_t>(next_ + take),
+            out.begin() + static_cast<std::ptrdiff_t>(filled));
+  next_ += take;
+  return take;
+}
+
+}  // namespace tolp_internal
