@@ -62,4 +62,14 @@ void require_one_per_input(const std::vector<std::string>& inputs,
                                std::to_string(outputs.size()));
 }
 
+RunPaths prepare_one_per_input(const std::vector<std::string>& input,
+                               const std::vector<std::string>& output, const std::string& option,
+                               const RunOptions& run, bool standard_output_allowed) {
+  require_one_per_input(input, output, option);
+  if (!standard_output_allowed) refuse_standard_stream(output, option);
+  RunPaths paths{input_paths(input), output_paths(output)};
+  apply_format_options(run);
+  return paths;
+}
+
 }  // namespace tolp_cli

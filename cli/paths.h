@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run_options.h"
+
 namespace tolp_cli {
 
 // "-" becomes /dev/stdin (at most once). In-memory .mem keys are refused:
@@ -24,6 +26,21 @@ bool has_standard_output(const std::vector<std::string>& given);
 // Throws an argument error unless there is one `outputs` per input.
 void require_one_per_input(const std::vector<std::string>& inputs,
                            const std::vector<std::string>& outputs, const std::string& option);
+
+// Inputs and one output per input, as most subcommands take them, made
+// ready for the engine.
+struct RunPaths {
+  std::vector<std::string> input;
+  std::vector<std::string> output;
+};
+
+// Checks one `output` (given with `option`) per input, and, unless
+// standard output is allowed, that none is "-"; resolves both lists as
+// input_paths and output_paths do, then applies the format options of
+// `run`.
+RunPaths prepare_one_per_input(const std::vector<std::string>& input,
+                               const std::vector<std::string>& output, const std::string& option,
+                               const RunOptions& run, bool standard_output_allowed = true);
 
 }  // namespace tolp_cli
 

@@ -36,12 +36,9 @@ void add_chunk_command(CLI::App& app) {
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
-    require_one_per_input(args->input, args->prefix, "--output-prefix");
-    refuse_standard_stream(args->prefix, "--output-prefix");
-    const auto input = input_paths(args->input);
-    const auto prefix = output_paths(args->prefix);
-    apply_format_options(args->run);
-    run_tolp_chunk(input, prefix, args->suffix, args->chunk_size, args->run.threads);
+    const RunPaths paths =
+        prepare_one_per_input(args->input, args->prefix, "--output-prefix", args->run, false);
+    run_tolp_chunk(paths.input, paths.output, args->suffix, args->chunk_size, args->run.threads);
   });
 }
 

@@ -27,11 +27,8 @@ void add_convert_command(CLI::App& app) {
       ->required();
   add_run_options(*command, args->run);
   command->callback([args] {
-    require_one_per_input(args->input, args->output, "--output");
-    const auto input = input_paths(args->input);
-    const auto output = output_paths(args->output);
-    apply_format_options(args->run);
-    run_tolp_convert(input, output, args->run.threads);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    run_tolp_convert(paths.input, paths.output, args->run.threads);
   });
 }
 

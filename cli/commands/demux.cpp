@@ -40,13 +40,10 @@ void add_demux_command(CLI::App& app) {
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
-    require_one_per_input(args->input, args->output, "--output");
-    refuse_standard_stream(args->output, "--output");
-    const auto input = input_paths(args->input);
-    const auto output = output_paths(args->output);
-    apply_format_options(args->run);
+    const RunPaths paths =
+        prepare_one_per_input(args->input, args->output, "--output", args->run, false);
     const std::vector<uint64_t> records = tolp_internal::demux(
-        input, output, args->barcodes, args->max_distance, args->run.threads);
+        paths.input, paths.output, args->barcodes, args->max_distance, args->run.threads);
     std::vector<std::string> labels = args->barcodes;
     labels.push_back("NO_MATCH");
     labels.push_back("MULTI_MATCH");

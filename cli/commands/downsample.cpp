@@ -32,11 +32,8 @@ void add_downsample_command(CLI::App& app) {
       ->check(CLI::Range(0.0, 1.0));
   add_run_options(*command, args->run);
   command->callback([args] {
-    require_one_per_input(args->input, args->output, "--output");
-    const auto input = input_paths(args->input);
-    const auto output = output_paths(args->output);
-    apply_format_options(args->run);
-    run_tolp_downsample(input, output, args->amount, args->run.threads);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    run_tolp_downsample(paths.input, paths.output, args->amount, args->run.threads);
   });
 }
 

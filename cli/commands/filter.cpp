@@ -44,12 +44,9 @@ void add_filter_command(CLI::App& app) {
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
-    require_one_per_input(args->input, args->output, "--output");
-    const auto input = input_paths(args->input);
-    const auto output = output_paths(args->output);
-    apply_format_options(args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
-        input, output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
+        paths.input, paths.output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
         args->run.threads);
     print_tsv(table_stream(has_standard_output(args->output)), {"label", "records"},
               {{"kept", std::to_string(counts.kept)}, {"dropped", std::to_string(counts.dropped)}});

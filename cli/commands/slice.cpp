@@ -38,13 +38,10 @@ void add_slice_command(CLI::App& app) {
   command->callback([args, head, indices] {
     if (head->count() == 0 && indices->count() == 0)
       throw CLI::ValidationError("give one of --head and --indices");
-    require_one_per_input(args->input, args->output, "--output");
-    const auto input = input_paths(args->input);
-    const auto output = output_paths(args->output);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
     std::vector<unsigned long long> zero_based;
     for (unsigned long long index : args->indices) zero_based.push_back(index - 1);
-    apply_format_options(args->run);
-    run_tolp_slice(input, output, args->head, zero_based, args->run.threads);
+    run_tolp_slice(paths.input, paths.output, args->head, zero_based, args->run.threads);
   });
   add_run_options(*command, args->run);
 }

@@ -11,6 +11,7 @@
 #include "engine/serial_engine.h"
 #include "engine/input_progress.h"
 #include "engine/serial_router.h"
+#include "io/fastq_text.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
   SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
     std::vector<tolp::Read> reads;
-    ReadPointers pointers;
     for (InputReader& reader : readers) {
       for (;;) {
         if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
@@ -61,9 +61,7 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
         }
         reader->read_block(reads, config.blocksize);
         if (reads.empty()) break;
-        pointers.clear();
-        for (const tolp::Read& read : reads) pointers.push_back(&read);
-        router.write_reads(output, pointers);
+        router.write_reads(output, pointers_to(reads));
         router.end_block();
       }
     }

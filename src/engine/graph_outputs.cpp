@@ -195,6 +195,12 @@ void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {
   encode_node_.try_put(continue_msg());
 }
 
+void GraphOutputs::submit_current(BlockFormatGraphOutput& container) {
+  std::shared_ptr<EncodeJob> job = container.next_job();
+  job->buffer = container.take_current();
+  submit(container, std::move(job));
+}
+
 void GraphOutputs::route(const std::shared_ptr<const RoutedBlock>& block) {
   return_freed_memory();
   block->for_each_output([&](const std::string& path, ReadPointers& reads) {
@@ -202,11 +208,7 @@ void GraphOutputs::route(const std::shared_ptr<const RoutedBlock>& block) {
     if (BlockFormatGraphOutput* container = output.as_block_format()) {
       for (const tolp::Read* read : reads) {
         container->current().push_copy(*read);
-        if (container->current().size() >= container->blocksize) {
-          std::shared_ptr<EncodeJob> job = container->next_job();
-          job->buffer = container->take_current();
-          submit(*container, std::move(job));
-        }
+        if (container->current().size() >= container->blocksize) submit_current(*container);
       }
     } else {
       // FASTQ has no block structure of its own: each routed block's reads
@@ -268,11 +270,7 @@ void GraphOutputs::write_parked(GraphOutput& output) {
 void GraphOutputs::release_partial_blocks() {
   for (auto& entry : outputs_) {
     BlockFormatGraphOutput* container = entry.second->as_block_format();
-    if (container && !container->current().empty()) {
-      std::shared_ptr<EncodeJob> job = container->next_job();
-      job->buffer = container->take_current();
-      submit(*container, std::move(job));
-    }
+    if (container && !container->current().empty()) submit_current(*container);
   }
 }
 

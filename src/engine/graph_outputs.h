@@ -210,6 +210,8 @@ class GraphOutputs {
 
   GraphOutput& output_for(const std::string& path);
   void submit(GraphOutput& output, std::shared_ptr<EncodeJob> job);
+  // Hands the container's buffer, however full, to the encoders.
+  void submit_current(BlockFormatGraphOutput& container);
   // Encode body: encodes queued jobs until the queue is empty.
   void encode_queue();
   void encode_one(EncodeJob& job);

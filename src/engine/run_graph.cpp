@@ -12,8 +12,9 @@ namespace tolp_internal {
 namespace {
 
 // Blocks between reading and routing. Each block is processed and encoded
-// on all threads, so three keep a pipeline of read, process and route busy;
-// every further token holds another block of every input in memory.
+// on all threads, so two keep reading and processing busy while the
+// encoders work on what was routed; every further token holds another
+// block of every input in memory.
 constexpr size_t kTokens = 2;
 
 uint64_t initial_last_block(const tolp::TolpRunConfig& config) {

@@ -109,9 +109,3 @@ std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input
   });
   return total;
 }
-
-void run_tolp_demux(const std::vector<std::string>& input,
-                     const std::vector<std::string>& output_format,
-                     const std::vector<std::string>& barcodes, int max_distance, int threads) {
-  tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
-}

@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-// Writes input i's reads to output_format[i] with "{barcode}" replaced by
-// the batch's label: a barcode, "NO_MATCH" or "MULTI_MATCH".
-void run_tolp_demux(const std::vector<std::string>& input,
-                     const std::vector<std::string>& output_format,
-                     const std::vector<std::string>& barcodes, int max_distance, int threads);
-
 namespace tolp_internal {
 
 // Position of the label of a batch whose first read has `sequence`: the
@@ -36,8 +30,10 @@ size_t demux_label_scan(const std::vector<std::string>& barcodes, const std::str
 std::vector<std::vector<std::string>> demux_output_paths(
     const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes);
 
-// The operation: checks its arguments, runs the kernel and returns the
-// number of records (one read per input) of every label, indexed as
+// The operation: checks its arguments, then writes input i's reads to
+// output_format[i] with "{barcode}" replaced by the batch's label (a
+// barcode, "NO_MATCH" or "MULTI_MATCH"), and returns the number of
+// records (one read per input) of every label, indexed as
 // demux_label_index.
 std::vector<uint64_t> demux(const std::vector<std::string>& input,
                             const std::vector<std::string>& output_format,

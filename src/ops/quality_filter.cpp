@@ -73,10 +73,3 @@ FilterCounts quality_filter(const std::vector<std::string>& input,
 }
 
 }  // namespace tolp_internal
-
-void run_tolp_quality_filter(const std::vector<std::string>& input,
-                              const std::vector<std::string>& output, double min_mean_quality,
-                              int max_low_q_bases, int low_q_threshold, int threads) {
-  tolp_internal::quality_filter(input, output, min_mean_quality, max_low_q_bases,
-                                low_q_threshold, threads);
-}

@@ -36,6 +36,29 @@ std::string_view element_view(const Rcpp::CharacterVector& strings, R_xlen_t i) 
   return std::string_view(CHAR(element), static_cast<size_t>(LENGTH(element)));
 }
 
+// Both demultiplexing routines: the specified one returns NULL, the
+// counted one the records per label.
+SEXP demux_routine(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
+                   SEXP max_distanceSEXP, SEXP threadsSEXP, bool counted) {
+  return call_guarded([&]() -> SEXP {
+    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
+    input_parameter<const std::vector<std::string>&>::type output_format(output_formatSEXP);
+    input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
+    input_parameter<int>::type max_distance(max_distanceSEXP);
+    input_parameter<int>::type threads(threadsSEXP);
+    const std::vector<uint64_t> counts =
+        tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
+    if (!counted) return R_NilValue;
+    Rcpp::NumericVector records(counts.begin(), counts.end());
+    const std::vector<std::string>& names = barcodes;
+    Rcpp::CharacterVector labels(names.begin(), names.end());
+    labels.push_back("NO_MATCH");
+    labels.push_back("MULTI_MATCH");
+    records.names() = labels;
+    return records;
+  });
+}
+
 }  // namespace
 
 Rcpp::DataFrame rcpp_tolp_count_barcodes(const std::vector<std::string>& input,
@@ -92,37 +115,16 @@ SEXP _tolp_rcpp_tolp_count_barcodes(SEXP inputSEXP, SEXP barcodesSEXP, SEXP max_
 
 SEXP _tolp_rcpp_tolp_demux(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
                            SEXP max_distanceSEXP, SEXP threadsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<const std::vector<std::string>&>::type output_format(output_formatSEXP);
-    input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
-    input_parameter<int>::type max_distance(max_distanceSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    run_tolp_demux(input, output_format, barcodes, max_distance, threads);
-    return R_NilValue;
-  });
+  return demux_routine(inputSEXP, output_formatSEXP, barcodesSEXP, max_distanceSEXP, threadsSEXP,
+                       false);
 }
 
 // The same operation with its counts: records per label, named by label,
 // in the order barcodes, NO_MATCH, MULTI_MATCH.
 SEXP _tolp_rcpp_tolp_demux_counted(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
                                    SEXP max_distanceSEXP, SEXP threadsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<const std::vector<std::string>&>::type output_format(output_formatSEXP);
-    input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
-    input_parameter<int>::type max_distance(max_distanceSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    const std::vector<uint64_t> counts =
-        tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
-    Rcpp::NumericVector records(counts.begin(), counts.end());
-    const std::vector<std::string>& names = barcodes;
-    Rcpp::CharacterVector labels(names.begin(), names.end());
-    labels.push_back("NO_MATCH");
-    labels.push_back("MULTI_MATCH");
-    records.names() = labels;
-    return records;
-  });
+  return demux_routine(inputSEXP, output_formatSEXP, barcodesSEXP, max_distanceSEXP, threadsSEXP,
+                       true);
 }
 
 SEXP _tolp_rcpp_tolp_trim_adapters(SEXP inputSEXP, SEXP outputSEXP, SEXP adaptersSEXP,

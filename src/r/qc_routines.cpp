@@ -103,29 +103,10 @@ Rcpp::List summary_list(const tolp_internal::SummaryResult& result) {
   return list;
 }
 
-}  // namespace
-
-extern "C" {
-
-SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
-                                    SEXP maxLowSEXP, SEXP thresholdSEXP, SEXP threadsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<const std::vector<std::string>&>::type output(outputSEXP);
-    input_parameter<double>::type min_mean_quality(minMeanSEXP);
-    input_parameter<int>::type max_low_q_bases(maxLowSEXP);
-    input_parameter<int>::type low_q_threshold(thresholdSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    run_tolp_quality_filter(input, output, min_mean_quality, max_low_q_bases, low_q_threshold,
-                             threads);
-    return R_NilValue;
-  });
-}
-
-// The same operation with its counts: c(kept = , dropped = ) records.
-SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
-                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
-                                            SEXP threadsSEXP) {
+// Both quality-filter routines: the specified one returns NULL, the
+// counted one the records kept and dropped.
+SEXP quality_filter_routine(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP, SEXP maxLowSEXP,
+                            SEXP thresholdSEXP, SEXP threadsSEXP, bool counted) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<const std::vector<std::string>&>::type output(outputSEXP);
@@ -135,10 +116,29 @@ SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEX
     input_parameter<int>::type threads(threadsSEXP);
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
         input, output, min_mean_quality, max_low_q_bases, low_q_threshold, threads);
+    if (!counted) return R_NilValue;
     return Rcpp::NumericVector::create(Rcpp::Named("kept") = static_cast<double>(counts.kept),
                                        Rcpp::Named("dropped") =
                                            static_cast<double>(counts.dropped));
   });
+}
+
+}  // namespace
+
+extern "C" {
+
+SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                    SEXP maxLowSEXP, SEXP thresholdSEXP, SEXP threadsSEXP) {
+  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
+                                threadsSEXP, false);
+}
+
+// The same operation with its counts: c(kept = , dropped = ) records.
+SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
+                                            SEXP threadsSEXP) {
+  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
+                                threadsSEXP, true);
 }
 
 SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP,

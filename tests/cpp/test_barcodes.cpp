@@ -105,8 +105,8 @@ TEST(Demux, WritesEveryInputToItsLabelsFiles) {
   const auto r2 = reads_with({"TTTT", "GGGG", "CCCC", "AAAA"}, "b");
   const std::vector<std::string> input = {write_reads(dir, "r1.fastq", r1),
                                           write_reads(dir, "r2.fastq", r2)};
-  run_tolp_demux(input, {dir.path("s_{barcode}_R1.fastq"), dir.path("s_{barcode}_R2.fastq")},
-                  {"AAAA", "CCCC"}, 0, 1);
+  tolp_internal::demux(input, {dir.path("s_{barcode}_R1.fastq"), dir.path("s_{barcode}_R2.fastq")},
+                       {"AAAA", "CCCC"}, 0, 1);
   auto file = [&](const std::string& label, int read) {
     return tolp_test::read_file(dir.path("s_" + label + "_R" + std::to_string(read) + ".fastq"));
   };
@@ -146,7 +146,7 @@ TEST(Demux, ChecksArgumentsInOrderBeforeOpeningAnything) {
        "Sample1_R1_{barcode}.fastq.zst"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(error_of([&] { run_tolp_demux(c.input, c.formats, c.barcodes, c.max_distance, 1); }),
+    EXPECT_EQ(error_of([&] { tolp_internal::demux(c.input, c.formats, c.barcodes, c.max_distance, 1); }),
               c.message);
   EXPECT_FALSE(tolp_test::file_exists(dir.path("o_AAAA.fastq")));
 }
