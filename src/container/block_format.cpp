@@ -223,17 +223,22 @@ ByteVector do_zstd_compress(const ByteVector& data, int level) {
   return compress_section(checksumming_context(level).get(), data);
 }
 
-CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level) {
+namespace {
+
+// `read_at(i)` is read i of the block, wherever the reads are kept;
+// `missing` says the caller passed no reads at all.
+template <typename ReadAt>
+CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool missing) {
   if (n == 0) throw std::runtime_error("cannot compress an empty read block");
   if (n > MAX_BLOCKSIZE) throw std::runtime_error("block size > MAX_BLOCKSIZE");
-  if (reads == nullptr) throw std::runtime_error("cannot compress a null read block");
+  if (missing) throw std::runtime_error("cannot compress a null read block");
 
-  std::string prefix = reads[0].name;
+  std::string prefix = read_at(0).name;
   bool packable = level <= 19;
   uint64_t name_bytes = 0, sequence_bytes = 0;
   size_t longest_name = 0, longest_sequence = 0;
   for (size_t i = 0; i < n; ++i) {
-    const tolp::Read& read = reads[i];
+    const tolp::Read& read = read_at(i);
     if (read.sequence.size() != read.quality.size())
       throw std::runtime_error("read sequence and quality lengths differ");
     name_bytes = checked_add(name_bytes, read.name.size(), "total read name bytes");
@@ -269,7 +274,7 @@ CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level)
   size_t tail_at = 0, seq_at = 0, qual_at = 0;
   uint64_t nibble = 0;
   for (size_t i = 0; i < n; ++i) {
-    const tolp::Read& read = reads[i];
+    const tolp::Read& read = read_at(i);
     const size_t tail = read.name.size() - p;
     store_le(&name_lengths[i * name_width], tail, name_width);
     copy_bytes(name_tails.data() + tail_at, read.name.data() + p, tail);
@@ -306,6 +311,18 @@ CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level)
   block.seq_length_code = seq_code;
   block.packed = packable ? 1 : 0;
   return block;
+}
+
+}  // namespace
+
+CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level) {
+  return compress_reads_at([reads](size_t i) -> const tolp::Read& { return reads[i]; }, n, level,
+                           reads == nullptr);
+}
+
+CompressedReadBlock compress_reads(const tolp::Read* const* reads, size_t n, int level) {
+  return compress_reads_at([reads](size_t i) -> const tolp::Read& { return *reads[i]; }, n, level,
+                           reads == nullptr);
 }
 
 CompressedReadBlock compress_reads(const std::vector<tolp::Read>& reads, int level) {

@@ -50,7 +50,7 @@ void serial_tolp_concat(const std::vector<std::string>& inputs, const std::strin
   check_concat_arguments(inputs, output);
   std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
-  SerialOutputRouter router(&config, store, inputs, {NamedOutput{output, "output", 0}});
+  SerialOutputRouter router(config, store, inputs, {NamedOutput{output, "output", 0}});
   try {
     std::vector<tolp::Read> reads;
     for (InputReader& reader : readers) {

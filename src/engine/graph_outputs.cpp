@@ -113,24 +113,25 @@ BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, Containe
                                                uint64_t blocksize_, int level)
     : GraphOutput(path),
       blocksize(blocksize_),
-      current_(std::make_unique<ReadBuffer>()),
+      current_(std::make_unique<GatheredReads>(blocksize_)),
       writer_(std::move(writer)),
       level_(level) {}
 
 BlockFormatGraphOutput::~BlockFormatGraphOutput() { delete spare_.exchange(nullptr); }
 
-std::unique_ptr<ReadBuffer> BlockFormatGraphOutput::take_current() {
-  std::unique_ptr<ReadBuffer> full = std::move(current_);
+std::unique_ptr<GatheredReads> BlockFormatGraphOutput::take_current() {
+  std::unique_ptr<GatheredReads> full = std::move(current_);
   current_.reset(spare_.exchange(nullptr));
-  if (!current_) current_ = std::make_unique<ReadBuffer>();
+  if (!current_) current_ = std::make_unique<GatheredReads>(blocksize);
   return full;
 }
 
 void BlockFormatGraphOutput::encode(EncodeJob& job) {
-  CompressedReadBlock block = compress_reads(job.buffer->data(), job.buffer->size(), level_);
-  const size_t reads = job.buffer->size();
-  job.buffer->clear();
-  delete spare_.exchange(job.buffer.release());
+  const ReadPointers& gathered = job.gathered->reads();
+  CompressedReadBlock block = compress_reads(gathered.data(), gathered.size(), level_);
+  const size_t reads = gathered.size();
+  job.gathered->clear();
+  delete spare_.exchange(job.gathered.release());
   parked_.park(job.sequence, std::move(block), reads);
 }
 
@@ -148,45 +149,33 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
                            MemStore& store, const std::vector<std::string>& inputs,
                            const std::vector<NamedOutput>& named)
     : config_(config),
-      opener_(config, store, inputs),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
                      encode_queue();
                      return continue_msg();
                    }),
-      write_node_(graph, tbb::flow::unlimited, [this](continue_msg) {
-        write_queue();
-        return continue_msg();
-      }) {
+      write_node_(graph, tbb::flow::unlimited,
+                  [this](continue_msg) {
+                    write_queue();
+                    return continue_msg();
+                  }),
+      outputs_(config, store, inputs, named,
+               [this](const std::string& path, OpenedOutput opened) {
+                 return make_output(path, std::move(opened));
+               }) {
   fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
   container_backlog_.limit = container_backlog_blocks() * config.blocksize;
-  opener_.claim(named);
-  try {
-    for (const NamedOutput& output : named) output_for(output.path);
-  } catch (...) {
-    cleanup();
-    throw;
-  }
 }
 
 GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
   return output.as_block_format() ? container_backlog_ : fastq_backlog_;
 }
 
-GraphOutput& GraphOutputs::output_for(const std::string& path) {
-  auto found = outputs_.find(path);
-  if (found != outputs_.end()) return *found->second;
-  OpenedOutput opened = opener_.open(path);
-  std::unique_ptr<GraphOutput> output;
-  if (opened.fastq)
-    output = std::make_unique<FastqGraphOutput>(path, std::move(*opened.fastq));
-  else
-    output = std::make_unique<BlockFormatGraphOutput>(path, std::move(*opened.container),
-                                                      config_.blocksize,
-                                                      config_.tolp_compress_level);
-  GraphOutput& ref = *output;
-  outputs_.emplace(path, std::move(output));
-  return ref;
+std::unique_ptr<GraphOutput> GraphOutputs::make_output(const std::string& path,
+                                                       OpenedOutput opened) const {
+  if (opened.fastq) return std::make_unique<FastqGraphOutput>(path, std::move(*opened.fastq));
+  return std::make_unique<BlockFormatGraphOutput>(path, std::move(*opened.container),
+                                                  config_.blocksize, config_.tolp_compress_level);
 }
 
 void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {
@@ -197,18 +186,18 @@ void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {
 
 void GraphOutputs::submit_current(BlockFormatGraphOutput& container) {
   std::shared_ptr<EncodeJob> job = container.next_job();
-  job->buffer = container.take_current();
+  job->gathered = container.take_current();
   submit(container, std::move(job));
 }
 
 void GraphOutputs::route(const std::shared_ptr<const RoutedBlock>& block) {
   return_freed_memory();
   block->for_each_output([&](const std::string& path, ReadPointers& reads) {
-    GraphOutput& output = output_for(path);
+    GraphOutput& output = outputs_.get(path);
     if (BlockFormatGraphOutput* container = output.as_block_format()) {
-      for (const tolp::Read* read : reads) {
-        container->current().push_copy(*read);
-        if (container->current().size() >= container->blocksize) submit_current(*container);
+      for (size_t done = 0; done < reads.size();) {
+        done += container->current().add(block, reads, done);
+        if (container->current().full()) submit_current(*container);
       }
     } else {
       // FASTQ has no block structure of its own: each routed block's reads
@@ -268,24 +257,10 @@ void GraphOutputs::write_parked(GraphOutput& output) {
 }
 
 void GraphOutputs::release_partial_blocks() {
-  for (auto& entry : outputs_) {
-    BlockFormatGraphOutput* container = entry.second->as_block_format();
+  outputs_.for_each([this](GraphOutput& output) {
+    BlockFormatGraphOutput* container = output.as_block_format();
     if (container && !container->current().empty()) submit_current(*container);
-  }
-}
-
-void GraphOutputs::close() {
-  for (auto& entry : outputs_) entry.second->close();
-  for (auto& entry : outputs_) entry.second->commit();
-  cleaned_ = true;
-}
-
-GraphOutputs::~GraphOutputs() { cleanup(); }
-
-void GraphOutputs::cleanup() noexcept {
-  if (cleaned_) return;
-  cleaned_ = true;
-  for (auto& entry : outputs_) entry.second->remove();
+  });
 }
 
 }  // namespace tolp_internal

@@ -29,10 +29,11 @@
 #include "container/mem_store.h"
 #include "container/container_writer.h"
 #include "core/read.h"
-#include "engine/read_buffer.h"
+#include "engine/gathered_reads.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
 #include "engine/output_opener.h"
+#include "engine/output_set.h"
 #include "io/fastq_writer.h"
 
 namespace tolp_internal {
@@ -42,12 +43,12 @@ class BlockFormatGraphOutput;
 
 // Reads of one output block on their way to the encoders: for FASTQ, the
 // reads of one routed block, which the job keeps alive; for a container,
-// a buffer of copies.
+// the reads gathered for one container block.
 struct EncodeJob {
   ReadPointers reads;
   std::shared_ptr<const RoutedBlock> source;
-  std::unique_ptr<ReadBuffer> buffer;
-  size_t size() const { return buffer ? buffer->size() : reads.size(); }
+  std::unique_ptr<GatheredReads> gathered;
+  size_t size() const { return gathered ? gathered->size() : reads.size(); }
   uint64_t sequence = 0;         // position among the owner's blocks
   GraphOutput* owner = nullptr;  // the output it belongs to
 };
@@ -161,17 +162,17 @@ class BlockFormatGraphOutput : public GraphOutput {
   void remove() noexcept override;
   BlockFormatGraphOutput* as_block_format() override { return this; }
 
-  // Route stage only: the buffer being filled, and a new one after the
+  // Route stage only: the block being gathered, and a new one after the
   // full one went to the encoders.
-  ReadBuffer& current() { return *current_; }
-  std::unique_ptr<ReadBuffer> take_current();
+  GatheredReads& current() { return *current_; }
+  std::unique_ptr<GatheredReads> take_current();
   const uint64_t blocksize;
 
  private:
-  std::unique_ptr<ReadBuffer> current_;
-  // An encoded job's buffer, kept for the next block so that a warm
-  // output allocates no reads.
-  std::atomic<ReadBuffer*> spare_{nullptr};
+  std::unique_ptr<GatheredReads> current_;
+  // An encoded job's reads, kept for the next block so that a warm output
+  // allocates nothing.
+  std::atomic<GatheredReads*> spare_{nullptr};
   ContainerWriter writer_;
   int level_;
   ParkedBlocks<CompressedReadBlock> parked_;
@@ -184,8 +185,6 @@ class GraphOutputs {
   // so that each exists after the run even when it gets no read.
   GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config, MemStore& store,
                const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named);
-  // Removes the outputs unless close() completed them.
-  ~GraphOutputs();
   GraphOutputs(const GraphOutputs&) = delete;
   GraphOutputs& operator=(const GraphOutputs&) = delete;
 
@@ -200,15 +199,15 @@ class GraphOutputs {
   void release_partial_blocks();
 
   // Completes every output, then gives every file its final name.
-  void close();
+  void close() { outputs_.finish(); }
 
   // Closes and removes every output of a failed run; never throws.
-  void cleanup() noexcept;
+  void cleanup() noexcept { outputs_.abandon(); }
 
  private:
   using Node = tbb::flow::function_node<tbb::flow::continue_msg, tbb::flow::continue_msg>;
 
-  GraphOutput& output_for(const std::string& path);
+  std::unique_ptr<GraphOutput> make_output(const std::string& path, OpenedOutput opened) const;
   void submit(GraphOutput& output, std::shared_ptr<EncodeJob> job);
   // Hands the container's buffer, however full, to the encoders.
   void submit_current(BlockFormatGraphOutput& container);
@@ -220,7 +219,6 @@ class GraphOutputs {
   void write_parked(GraphOutput& output);
 
   const tolp::TolpRunConfig& config_;
-  OutputOpener opener_;
   // Reads handed to the encoders and not yet written out, as reads or
   // encoded bytes, for FASTQ and for container outputs; the route stage
   // keeps each below a few blocks' worth.
@@ -230,14 +228,14 @@ class GraphOutputs {
     bool exceeded() const { return reads > limit; }
   };
   Backlog& backlog_of(GraphOutput& output);
-  bool cleaned_ = false;
-  std::unordered_map<std::string, std::unique_ptr<GraphOutput>> outputs_;
   tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;
   Backlog fastq_backlog_;
   Backlog container_backlog_;
   tbb::concurrent_queue<GraphOutput*> write_queue_;
   Node encode_node_;
   Node write_node_;
+  // Last, so that outputs go before the queues that point at them.
+  OutputSet<GraphOutput> outputs_;
 };
 
 }  // namespace tolp_internal

@@ -13,7 +13,11 @@ namespace tolp_internal {
 
 class ReadBuffer {
  public:
-  void push_copy(const tolp::Read& read) {
+  // Keeps the addresses of the reads stable while at most `reads` are held.
+  void reserve(size_t reads) { reads_.reserve(reads); }
+  // The copy, which stays where it is until the buffer grows past what
+  // was reserved.
+  const tolp::Read& push_copy(const tolp::Read& read) {
     if (size_ == reads_.size()) {
       reads_.push_back(read);
     } else {
@@ -22,7 +26,7 @@ class ReadBuffer {
       slot.sequence.assign(read.sequence);
       slot.quality.assign(read.quality);
     }
-    ++size_;
+    return reads_[size_++];
   }
   void clear() { size_ = 0; }
   bool empty() const { return size_ == 0; }

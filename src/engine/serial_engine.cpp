@@ -65,7 +65,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
   std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
   std::vector<uint64_t> counts(inputs.size(), 0);
-  SerialOutputRouter router(&config, store, inputs, named);
+  SerialOutputRouter router(config, store, inputs, named);
   const uint64_t piece = std::max<uint64_t>(1, std::min(piece_reads, config.blocksize));
   try {
     JoinedBlock joined;

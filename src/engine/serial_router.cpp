@@ -1,76 +1,83 @@
 #include "engine/serial_router.h"
 
-#include "core/path_format.h"
 #include "engine/failed_outputs.h"
-#include "core/sequence.h"
 
 namespace tolp_internal {
 
-bool is_block_format_path(const std::string& path) { return is_block_format(format_of(path)); }
+SerialOutput::SerialOutput(const std::string& path, OpenedOutput opened,
+                           const tolp::TolpRunConfig& config)
+    : path_(path),
+      fastq_(std::move(opened.fastq)),
+      container_(std::move(opened.container)),
+      blocksize_(config.blocksize),
+      level_(config.tolp_compress_level) {}
 
-SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig* config, MemStore& store,
-                                       const std::vector<std::string>& inputs,
-                                       const std::vector<NamedOutput>& named)
-    : config_(config), opener_(*config, store, inputs) {
-  opener_.claim(named);
-  try {
-    for (const NamedOutput& output : named) open(output.path);
-  } catch (...) {
-    cleanup_outputs();
-    throw;
-  }
-}
-
-void SerialOutputRouter::open(const std::string& path) {
-  if (fastq_outputs_.count(path) != 0 || tolp_outputs_.count(path) != 0) return;
-  OpenedOutput opened = opener_.open(path);
-  if (opened.fastq) {
-    fastq_outputs_.emplace(path, std::move(opened.fastq));
+void SerialOutput::write(const ReadPointers& reads) {
+  if (reads.empty()) return;
+  if (fastq_) {
+    fastq_->write_piece(reads);
     return;
   }
-  auto sink = std::make_unique<SerialTolpSink>();
-  sink->writer = std::move(opened.container);
-  tolp_outputs_.emplace(path, std::move(sink));
-}
-
-// A run that neither finished nor cleaned up failed on the way.
-SerialOutputRouter::~SerialOutputRouter() { cleanup_outputs(); }
-
-FastqWriter& SerialOutputRouter::get_fastq_writer(const std::string& path) {
-  open(path);
-  return *fastq_outputs_.at(path);
-}
-
-SerialTolpSink& SerialOutputRouter::get_tolp_sink(const std::string& path) {
-  open(path);
-  return *tolp_outputs_.at(path);
-}
-
-void SerialOutputRouter::encode_pending(SerialTolpSink& sink) {
-  if (sink.pending.empty()) return;
-  sink.writer->writer().write_compressed_block(
-      compress_reads(sink.pending.data(), sink.pending.size(), config_->tolp_compress_level));
-  sink.pending.clear();
-}
-
-void SerialOutputRouter::write_block_format(const std::string& path, const ReadPointers& reads) {
-  SerialTolpSink& sink = get_tolp_sink(path);
   for (const tolp::Read* read : reads) {
-    sink.pending.push_copy(*read);
-    if (sink.pending.size() >= config_->blocksize) encode_pending(sink);
+    pending_.push_copy(*read);
+    if (pending_.size() >= blocksize_) encode_pending();
   }
 }
+
+void SerialOutput::end_block() {
+  if (fastq_) fastq_->end_block();
+}
+
+void SerialOutput::encode_pending() {
+  if (pending_.empty()) return;
+  container_->writer().write_compressed_block(
+      compress_reads(pending_.data(), pending_.size(), level_));
+  pending_.clear();
+}
+
+void SerialOutput::close() {
+  if (fastq_) {
+    fastq_->end_block();
+    IWriter& writer = fastq_->writer();
+    while (writer.has_pending()) writer.flush();
+    writer.close();
+  } else {
+    encode_pending();
+    container_->writer().close();
+  }
+}
+
+void SerialOutput::commit() {
+  if (fastq_)
+    fastq_->writer().commit();
+  else
+    container_->writer().commit();
+}
+
+void SerialOutput::remove() noexcept {
+  if (fastq_) {
+    remove_fastq_output(*fastq_, path_);
+  } else {
+    pending_.clear();
+    remove_block_output(*container_, path_);
+  }
+}
+
+SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig& config, MemStore& store,
+                                       const std::vector<std::string>& inputs,
+                                       const std::vector<NamedOutput>& named)
+    : outputs_(config, store, inputs, named,
+               [&config](const std::string& path, OpenedOutput opened) {
+                 return std::make_unique<SerialOutput>(path, std::move(opened), config);
+               }) {}
 
 void SerialOutputRouter::write_reads(const std::string& path, const ReadPointers& reads) {
   if (reads.empty()) return;
-  if (is_block_format_path(path))
-    write_block_format(path, reads);
-  else
-    get_fastq_writer(path).write_piece(reads);
+  outputs_.get(path).write(reads);
 }
 
 void SerialOutputRouter::end_block() {
-  for (auto& entry : fastq_outputs_) entry.second->end_block();
+  outputs_.for_each([](SerialOutput& output) { output.end_block(); });
 }
 
 void SerialOutputRouter::write_routed(const RoutedBlock& block) {
@@ -78,39 +85,6 @@ void SerialOutputRouter::write_routed(const RoutedBlock& block) {
       [this](const std::string& path, const ReadPointers& reads) { write_reads(path, reads); });
 }
 
-void SerialOutputRouter::close_all() {
-  for (auto& entry : fastq_outputs_) entry.second->writer().close();
-  for (auto& entry : tolp_outputs_) entry.second->writer->writer().close();
-}
-
-void SerialOutputRouter::finish() {
-  if (done_) return;
-  end_block();
-  for (auto& entry : tolp_outputs_) encode_pending(*entry.second);
-  for (bool pending = true; pending;) {
-    pending = false;
-    for (auto& entry : fastq_outputs_) {
-      IWriter& writer = entry.second->writer();
-      if (writer.has_pending()) {
-        writer.flush();
-        pending = true;
-      }
-    }
-  }
-  close_all();
-  for (auto& entry : fastq_outputs_) entry.second->writer().commit();
-  for (auto& entry : tolp_outputs_) entry.second->writer->writer().commit();
-  done_ = true;
-}
-
-void SerialOutputRouter::cleanup_outputs() {
-  if (done_) return;
-  done_ = true;
-  for (auto& entry : fastq_outputs_) remove_fastq_output(*entry.second, entry.first);
-  for (auto& entry : tolp_outputs_) {
-    entry.second->pending.clear();
-    remove_block_output(*entry.second->writer, entry.first);
-  }
-}
+void SerialOutputRouter::finish() { outputs_.finish(); }
 
 }  // namespace tolp_internal

@@ -162,12 +162,24 @@ TEST(BlockFormat, RoundTripsEdgeShapesAtEveryLevel) {
   EXPECT_EQ(compress_reads(blocks[1], 3).name_prefix, "");
 }
 
+TEST(BlockFormat, ReadsByAddressEncodeLikeContiguousReads) {
+  const std::vector<Read> reads = {{"r 1", "ACGT", "IIII"}, {"r 2", "NNA", "#$%"}, {"r 10", "", ""}};
+  // By address, as the parallel engine gathers reads from several blocks.
+  const std::vector<const Read*> gathered = {&reads[0], &reads[1], &reads[2]};
+  for (int level : {1, 19, 22}) {
+    std::ostringstream contiguous, by_address;
+    tolp_internal::write_block_bytes(contiguous, compress_reads(reads, level));
+    tolp_internal::write_block_bytes(by_address, compress_reads(gathered.data(), gathered.size(), level));
+    EXPECT_EQ(by_address.str(), contiguous.str()) << level;
+  }
+}
+
 TEST(BlockFormat, EncoderRefusesBadInput) {
   const std::vector<Read> uneven = {{"a", "ACGT", "III"}};
   const Read one{"a", "A", "I"};
   EXPECT_EQ(error_of([&] { compress_reads(std::vector<Read>(), 3); }), "cannot compress an empty read block");
-  EXPECT_EQ(error_of([&] { compress_reads(nullptr, 1, 3); }), "cannot compress a null read block");
-  EXPECT_EQ(error_of([&] { compress_reads(nullptr, 0, 3); }), "cannot compress an empty read block");
+  EXPECT_EQ(error_of([&] { compress_reads(static_cast<const tolp::Read*>(nullptr), 1, 3); }), "cannot compress a null read block");
+  EXPECT_EQ(error_of([&] { compress_reads(static_cast<const tolp::Read*>(nullptr), 0, 3); }), "cannot compress an empty read block");
   EXPECT_EQ(error_of([&] { compress_reads(uneven, 3); }), "read sequence and quality lengths differ");
   EXPECT_EQ(error_of([&] { compress_reads(&one, 1, 3); }), "<no error>");
 }

@@ -217,6 +217,34 @@ TEST(ParallelEngine, BlockOutputsAreCutIntoFullBlocks) {
   }
 }
 
+// Blocks that give a container output all their reads and blocks that give
+// it one alternate, so one container block gathers reads of both kinds.
+TEST(ParallelEngine, ContainerBlocksGatherFromDenseAndSparseBlocks) {
+  TempDir dir;
+  const auto in = dir.path("in.fastq"), out = dir.path("out.tolp"), other = dir.path("o.fastq");
+  const std::vector<Read> reads = tolp_test::make_reads(45);
+  tolp_test::write_reads(in, reads);
+  std::vector<Read> expected;
+  for (size_t i = 0; i < reads.size(); ++i)
+    if ((i / 8) % 2 == 0 || i % 8 == 0) expected.push_back(reads[i]);
+  const tolp::Kernel kernel = [&](std::vector<Read> batch, unsigned long long index) {
+    const bool kept = (index / 8) % 2 == 0 || index % 8 == 0;
+    return Pairs{{kept ? out : other, batch[0]}};
+  };
+  std::string reference;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    tolp_internal::run_engine({in}, kernel, threads, config(8));
+    EXPECT_EQ(tolp_test::read_all(out), expected);
+    const std::vector<size_t> sizes = tolp_test::block_sizes(out);
+    EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](size_t n) { return n == 8; }));
+    const std::string bytes = tolp_test::snapshot({out}).at(out);
+    if (threads == 1) reference = bytes;
+    EXPECT_TRUE(bytes == reference);
+    tolp_test::clear_outputs({out, other});
+  }
+}
+
 TEST(ParallelEngine, AKernelFailureRemovesEveryOutputAndKeepsItsMessage) {
   TempDir dir;
   const auto in = dir.path("in.fastq");
