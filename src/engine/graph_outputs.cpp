@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <thread>
 
 #include <tbb/global_control.h>
@@ -13,6 +10,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/failed_outputs.h"
+#include "engine/heap_policy.h"
 #include "engine/serial_router.h"
 #include "io/fastq_encoder.h"
 
@@ -52,16 +50,6 @@ bool keep_serving(std::atomic<bool>& scheduled, HasWork has_work) {
   scheduled.store(false);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return has_work() && !scheduled.exchange(true);
-}
-
-// Reads are allocated by whichever thread reads a block and freed by
-// whichever encodes it, so glibc's per-thread arenas keep collecting free
-// chunks they never give back: the resident size grows to several times
-// the memory in use. Trimming once per routed block returns it.
-void return_freed_memory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace
@@ -163,6 +151,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
                [this](const std::string& path, OpenedOutput opened) {
                  return make_output(path, std::move(opened));
                }) {
+  keep_large_allocations_mapped();
   fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
   container_backlog_.limit = container_backlog_blocks() * config.blocksize;
 }
