@@ -45,6 +45,6 @@ tolp_align <- function(query, target, max_distance = 0, wildcard = "",
   boundary <- match.arg(boundary)
   distance_metric <- match.arg(distance_metric)
   .Call(`_tolp_rcpp_tolp_align`, query, target,
-        check_max_distance(max_distance, min = -.Machine$integer.max), wildcard, boundary,
+        check_max_distance(max_distance), wildcard, boundary,
         distance_metric)
 }

@@ -9,11 +9,17 @@ check_paths <- function(x, arg, min_length = 1L) {
   invisible(x)
 }
 
-check_same_length <- function(input, output, output_arg = "output") {
-  if (length(input) != length(output)) {
-    stop(sprintf("`%s` must have one element per input (%d), not %d",
-                 output_arg, length(input), length(output)), call. = FALSE)
+# A single number, whole and within R's integers when `integer`. Used where
+# the operation checks the range itself, so that the range and its message
+# live in one place for R, the C-callables and the command line.
+check_scalar <- function(x, arg, integer = FALSE) {
+  ok <- is.numeric(x) && length(x) == 1L && !is.na(x) &&
+    (!integer || (x == trunc(x) && abs(x) <= .Machine$integer.max))
+  if (!ok) {
+    stop(sprintf("`%s` must be %s", arg, if (integer) "a whole number" else "a number"),
+         call. = FALSE)
   }
+  invisible(x)
 }
 
 check_number <- function(x, arg, min = -Inf, max = Inf, integer = FALSE) {

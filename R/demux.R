@@ -37,7 +37,6 @@ tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
                        threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output_format, "output_format")
-  check_same_length(input, output_format, "output_format")
   check_sequences(barcodes, "barcodes")
   records <- .Call(`_tolp_rcpp_tolp_demux_counted`, input, output_format, barcodes,
                    check_max_distance(max_distance), check_threads(threads))

@@ -9,8 +9,8 @@ check_sequences <- function(x, arg) {
   invisible(x)
 }
 
-check_max_distance <- function(max_distance, min = 0) {
-  check_number(max_distance, "max_distance", min = min, max = .Machine$integer.max,
-               integer = TRUE)
+# The operations refuse a negative distance; alignment takes any.
+check_max_distance <- function(max_distance) {
+  check_scalar(max_distance, "max_distance", integer = TRUE)
   as.integer(max_distance)
 }

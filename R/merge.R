@@ -65,8 +65,8 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
       stop("`output_unmerged` must be NULL or two paths: R1 and R2", call. = FALSE)
     }
   }
-  check_number(min_overlap, "min_overlap", min = 1, max = .Machine$integer.max, integer = TRUE)
-  check_number(max_mismatch_rate, "max_mismatch_rate", min = 0, max = 1)
+  check_scalar(min_overlap, "min_overlap", integer = TRUE)
+  check_scalar(max_mismatch_rate, "max_mismatch_rate")
   consensus_mode <- match.arg(tolower(consensus_mode), c("max", "mean", "r1", "r2"))
   check_flag(include_flanks, "include_flanks")
   check_flag(reverse_complement_r2, "reverse_complement_r2")

@@ -78,8 +78,8 @@
 #'   R2 failed a filter, and where R2 goes when only R1 failed.
 #' @param report `NULL`, or a path ending in `.json` for the report; see the
 #'   Report section.
-#' @param error_rate Errors allowed per matched adapter base, between 0 and
-#'   1.
+#' @param error_rate Errors allowed per matched adapter base, at least 0 and
+#'   below 1.
 #' @param min_overlap Shortest adapter start recognised at a read's end, at
 #'   least 1.
 #' @param quality_cutoff_5 Phred score for quality trimming at the 5' end,
@@ -141,17 +141,16 @@ tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, 
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_paths(output, "output")
-  check_same_length(input, output)
   adapter <- check_adapter(adapter, paired = length(input) == 2L)
-  check_number(quality_cutoff, "quality_cutoff", min = 0, max = max_phred, integer = TRUE)
-  check_number(min_length, "min_length", min = 0, max = .Machine$integer.max, integer = TRUE)
+  check_scalar(quality_cutoff, "quality_cutoff", integer = TRUE)
+  check_scalar(min_length, "min_length", integer = TRUE)
   check_max_n(max_n)
   check_flag(poly_g, "poly_g")
   unpaired <- check_unpaired(unpaired, paired = length(input) == 2L)
   check_report(report)
-  check_number(error_rate, "error_rate", min = 0, max = 1)
-  check_number(min_overlap, "min_overlap", min = 1, max = .Machine$integer.max, integer = TRUE)
-  check_number(quality_cutoff_5, "quality_cutoff_5", min = 0, max = max_phred, integer = TRUE)
+  check_scalar(error_rate, "error_rate")
+  check_scalar(min_overlap, "min_overlap", integer = TRUE)
+  check_scalar(quality_cutoff_5, "quality_cutoff_5", integer = TRUE)
   threads <- check_threads(threads)
 
   counts <- .Call(`_tolp_rcpp_tolp_preprocess`, input, output, unpaired, adapter,
@@ -168,9 +167,6 @@ tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, 
   }
   result
 }
-
-# Highest Phred+33 score a FASTQ quality character can carry ('~').
-max_phred <- 93
 
 check_adapter <- function(adapter, paired) {
   if (is.null(adapter)) return(character())

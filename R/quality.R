@@ -27,12 +27,9 @@ tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_
                                 low_q_threshold = 15, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
-  check_number(min_mean_quality, "min_mean_quality", min = 0)
-  check_number(max_low_q_bases, "max_low_q_bases", min = 0, max = .Machine$integer.max,
-               integer = TRUE)
-  check_number(low_q_threshold, "low_q_threshold", min = 0, max = .Machine$integer.max,
-               integer = TRUE)
+  check_scalar(min_mean_quality, "min_mean_quality")
+  check_scalar(max_low_q_bases, "max_low_q_bases", integer = TRUE)
+  check_scalar(low_q_threshold, "low_q_threshold", integer = TRUE)
   records <- .Call(`_tolp_rcpp_tolp_quality_filter_counted`, input, output,
                    as.double(min_mean_quality), as.integer(max_low_q_bases),
                    as.integer(low_q_threshold), check_threads(threads))

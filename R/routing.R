@@ -19,7 +19,6 @@
 tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
   invisible(.Call(`_tolp_rcpp_tolp_convert`, input, output, check_threads(threads)))
 }
 
@@ -46,8 +45,7 @@ tolp_chunk <- function(input, output_prefix, chunk_size,
                        threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output_prefix, "output_prefix")
-  check_same_length(input, output_prefix, "output_prefix")
-  check_number(chunk_size, "chunk_size", min = 1)
+  check_scalar(chunk_size, "chunk_size")
   output_suffix <- match.arg(output_suffix)
   invisible(.Call(`_tolp_rcpp_tolp_chunk`, input, output_prefix, output_suffix,
                   as.double(chunk_size), check_threads(threads)))
@@ -76,7 +74,6 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
                        threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
   if (is.null(head) == is.null(indices)) {
     stop("give exactly one of `head` and `indices`", call. = FALSE)
   }
@@ -114,8 +111,7 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
 tolp_downsample <- function(input, output, amount, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
-  check_number(amount, "amount", min = 0, max = 1)
+  check_scalar(amount, "amount")
   invisible(.Call(`_tolp_rcpp_tolp_downsample`, input, output, as.double(amount),
                   check_threads(threads)))
 }
@@ -139,8 +135,7 @@ tolp_downsample <- function(input, output, amount, threads = getOption("tolp.thr
 tolp_wait <- function(input, output, sleep_ms = 0, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
-  check_number(sleep_ms, "sleep_ms", min = 0, max = .Machine$integer.max, integer = TRUE)
+  check_scalar(sleep_ms, "sleep_ms", integer = TRUE)
   invisible(.Call(`_tolp_rcpp_tolp_wait`, input, output, as.integer(sleep_ms),
                   check_threads(threads)))
 }

@@ -32,7 +32,6 @@ tolp_trim_adapters <- function(input, output, adapters, max_distance = 0,
                                discard_untrimmed = FALSE, threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output, "output")
-  check_same_length(input, output)
   check_sequences(adapters, "adapters")
   check_flag(discard_untrimmed, "discard_untrimmed")
   .Call(`_tolp_rcpp_tolp_trim_adapters`, input, output, adapters,

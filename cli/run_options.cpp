@@ -6,28 +6,41 @@
 
 namespace tolp_cli {
 
+namespace {
+
+void add_format_setting(CLI::App& command, const std::string& flag, FormatSetting& setting,
+                        const std::string& description) {
+  command.add_option_function<int>(
+      flag,
+      [&setting](const int& value) {
+        setting.value = value;
+        setting.given = true;
+      },
+      description);
+}
+
+}  // namespace
+
 void add_run_options(CLI::App& command, RunOptions& options) {
   command.add_option("-t,--threads", options.threads, "Threads to use (1 = serial engine)")
       ->check(CLI::Range(1, std::numeric_limits<int>::max()))
       ->capture_default_str();
-  // The ranges are those of tolp_options, so a bad value is an argument
-  // error before anything is opened.
-  command.add_option("--blocksize", options.blocksize, "Reads per block (default 65535)")
-      ->check(CLI::Range(1, 65535));
-  command.add_option("--tolp-level", options.tolp_level,
-                     "Zstandard level inside .tolp files (default 3)")
-      ->check(CLI::Range(1, 22));
-  command.add_option("--zstd-level", options.zstd_level, "Level of .zst output (default 3)")
-      ->check(CLI::Range(1, 22));
-  command.add_option("--gzip-level", options.gzip_level, "Level of .gz output (default 6)")
-      ->check(CLI::Range(1, 9));
+  add_format_setting(command, "--blocksize", options.blocksize,
+                     "Reads per block, 1 to 65535 (default 65535)");
+  add_format_setting(command, "--tolp-level", options.tolp_level,
+                     "Zstandard level inside .tolp files, 1 to 22 (default 3)");
+  add_format_setting(command, "--zstd-level", options.zstd_level,
+                     "Level of .zst output, 1 to 22 (default 3)");
+  add_format_setting(command, "--gzip-level", options.gzip_level,
+                     "Level of .gz output, 1 to 9 (default 6)");
 }
 
 void apply_format_options(const RunOptions& options) {
-  if (options.blocksize) tolp_options("blocksize", options.blocksize, true);
-  if (options.tolp_level) tolp_options("tolp_compress_level", options.tolp_level, true);
-  if (options.zstd_level) tolp_options("zstd_compress_level", options.zstd_level, true);
-  if (options.gzip_level) tolp_options("gzip_compress_level", options.gzip_level, true);
+  for (const FormatSetting* setting :
+       {&options.blocksize, &options.tolp_level, &options.zstd_level, &options.gzip_level}) {
+    if (setting->given)
+      check_arguments([setting] { tolp_options(setting->option, setting->value, true); });
+  }
 }
 
 }  // namespace tolp_cli

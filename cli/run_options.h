@@ -3,24 +3,47 @@
 #ifndef TOLP_CLI_RUN_OPTIONS_H
 #define TOLP_CLI_RUN_OPTIONS_H
 
+#include <stdexcept>
+#include <string>
+
 #include <CLI/CLI.hpp>
 
 namespace tolp_cli {
 
+// One setting of the engine's option store, changed only when given.
+struct FormatSetting {
+  const char* option;  // its name in the store
+  int value = 0;
+  bool given = false;
+};
+
 struct RunOptions {
   int threads = 1;
-  // 0 = not given: the engine's default stays.
-  int blocksize = 0;
-  int tolp_level = 0;
-  int zstd_level = 0;
-  int gzip_level = 0;
+  FormatSetting blocksize{"blocksize"};
+  FormatSetting tolp_level{"tolp_compress_level"};
+  FormatSetting zstd_level{"zstd_compress_level"};
+  FormatSetting gzip_level{"gzip_compress_level"};
 };
 
 // Adds --threads, --blocksize, --tolp-level, --zstd-level and --gzip-level.
 void add_run_options(CLI::App& command, RunOptions& options);
 
-// Puts the format settings that were given into the engine's option store.
+// Puts the format settings that were given into the engine's option store,
+// which checks their ranges: a bad one is an argument error.
 void apply_format_options(const RunOptions& options);
+
+// Runs one of the engine's own argument checks before anything is opened,
+// so that each range is checked in one place; a failure is an argument
+// error (status 2) with the engine's message, after `option` when given.
+template <typename Check>
+void check_arguments(Check&& check, const std::string& option = "") {
+  try {
+    check();
+  } catch (const std::runtime_error& e) {
+    if (option.empty()) throw CLI::ValidationError(e.what());
+    throw CLI::ValidationError(option, e.what());
+  }
+}
 
 }  // namespace tolp_cli
 

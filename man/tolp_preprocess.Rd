@@ -47,8 +47,8 @@ R2 failed a filter, and where R2 goes when only R1 failed.}
 \item{report}{\code{NULL}, or a path ending in \code{.json} for the report; see the
 Report section.}
 
-\item{error_rate}{Errors allowed per matched adapter base, between 0 and
-1.}
+\item{error_rate}{Errors allowed per matched adapter base, at least 0 and
+below 1.}
 
 \item{min_overlap}{Shortest adapter start recognised at a read's end, at
 least 1.}

@@ -29,8 +29,7 @@ void add_chunk_command(CLI::App& app) {
   command->add_option("-o,--output-prefix", args->prefix, "One file name prefix per input")
       ->required();
   command->add_option("--chunk-size", args->chunk_size, "Records per file")
-      ->required()
-      ->check(CLI::Range(1.0, 1e18));
+      ->required();
   command->add_option("--suffix", args->suffix, "Format of the files")
       ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp"}))
       ->capture_default_str();
@@ -38,6 +37,7 @@ void add_chunk_command(CLI::App& app) {
   command->callback([args] {
     const RunPaths paths =
         prepare_one_per_input(args->input, args->prefix, "--output-prefix", args->run, false);
+    check_arguments([&] { check_chunk_size(args->chunk_size); });
     run_tolp_chunk(paths.input, paths.output, args->suffix, args->chunk_size, args->run.threads);
   });
 }

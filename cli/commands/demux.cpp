@@ -36,12 +36,15 @@ void add_demux_command(CLI::App& app) {
   command->add_option("-b,--barcode", args->barcodes, "Barcodes (repeat or list several)")
       ->required();
   command->add_option("--max-distance", args->max_distance, "Substitutions allowed")
-      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths =
         prepare_one_per_input(args->input, args->output, "--output", args->run, false);
+    check_arguments([&] {
+      tolp_internal::check_demux_arguments(paths.input, paths.output, args->barcodes,
+                                           args->max_distance);
+    });
     const std::vector<uint64_t> records = tolp_internal::demux(
         paths.input, paths.output, args->barcodes, args->max_distance, args->run.threads);
     std::vector<std::string> labels = args->barcodes;

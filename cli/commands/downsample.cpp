@@ -28,11 +28,12 @@ void add_downsample_command(CLI::App& app) {
   command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
       ->required();
   command->add_option("--amount", args->amount, "Share of records to keep, 0 to 1")
-      ->required()
-      ->check(CLI::Range(0.0, 1.0));
+      ->required();
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    check_arguments(
+        [&] { check_downsample_arguments(paths.input, paths.output, args->amount); });
     run_tolp_downsample(paths.input, paths.output, args->amount, args->run.threads);
   });
 }

@@ -33,18 +33,20 @@ void add_filter_command(CLI::App& app) {
       ->required();
   command->add_option("--min-mean-quality", args->min_mean_quality,
                       "A read whose mean score is below this fails")
-      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   command->add_option("--max-low-q-bases", args->max_low_q_bases,
                       "A read with more low bases than this fails")
-      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   command->add_option("--low-q-threshold", args->low_q_threshold, "Scores below this are low")
-      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    check_arguments([&] {
+      tolp_internal::check_quality_filter_arguments(paths.input, paths.output,
+                                                    args->min_mean_quality, args->max_low_q_bases,
+                                                    args->low_q_threshold);
+    });
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
         paths.input, paths.output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
         args->run.threads);

@@ -89,24 +89,19 @@ void add_preprocess_command(CLI::App& app) {
                       "3' adapter; give it twice for R1's and R2's of a pair")
       ->expected(1, 2);
   command->add_option("--quality-cutoff", settings.quality_cutoff, "3' quality cutoff (0 = off)")
-      ->check(CLI::Range(0, 93))
       ->capture_default_str();
   command->add_option("--quality-cutoff-5", settings.quality_cutoff_5,
                       "5' quality cutoff (0 = off)")
-      ->check(CLI::Range(0, 93))
       ->capture_default_str();
   command->add_option("--min-length", settings.min_length, "Shorter reads are dropped (0 = off)")
-      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   command->add_option("--max-n", settings.max_n,
                       "Most N a read may hold: a count, or a fraction below 1 (default Inf)")
       ->check(CLI::Validator(check_max_n, "NUMBER"));
   command->add_flag("--poly-g", settings.poly_g, "Trim poly-G tails");
-  command->add_option("--error-rate", settings.error_rate, "Adapter search error rate")
-      ->check(CLI::Range(0.0, 1.0))
+  command->add_option("--error-rate", settings.error_rate, "Adapter search error rate, below 1")
       ->capture_default_str();
   command->add_option("--min-overlap", settings.min_overlap, "Adapter search minimum overlap")
-      ->check(CLI::PositiveNumber)
       ->capture_default_str();
   command->add_option("--unpaired", args->unpaired,
                       "Pairs only: where R1 and R2 go whose mate was dropped")
@@ -127,11 +122,9 @@ void add_preprocess_command(CLI::App& app) {
     const auto unpaired = output_paths(args->unpaired);
     // Only one of all the outputs may be standard output.
     output_paths(given_outputs);
-    try {
+    check_arguments([&] {
       tolp_internal::check_preprocess_arguments(input, output, unpaired, args->settings);
-    } catch (const std::runtime_error& e) {
-      throw CLI::ValidationError(e.what());
-    }
+    });
     apply_format_options(args->run);
     const tolp_internal::PreprocessResult result = tolp_internal::preprocess_reads(
         input, output, unpaired, args->settings, args->run.threads);

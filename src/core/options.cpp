@@ -17,14 +17,28 @@ OptionStore& store() {
   return options;
 }
 
-// Swaps in `value` when asked to and it lies in [lo, hi]; returns the old value.
+tolp::TolpRunConfig config_of(const OptionStore& s, bool serial_kernel, uint64_t max_reads) {
+  return tolp::TolpRunConfig(s.blocksize, s.tolp_compress_level, s.zstd_compress_level,
+                             s.gzip_compress_level, serial_kernel, max_reads);
+}
+
+// Swaps in `value` when asked to; returns the old value. The ranges are
+// those of TolpRunConfig, checked in one place: a value is taken when a
+// configuration holding it can be built, and only the message is the
+// option's own.
 template <typename T>
-int read_or_set(T& slot, int value, bool set, int lo, int hi, const char* range_message) {
-  const int old = static_cast<int>(slot);
-  if (!set) return old;
-  if (value < lo || value > hi) throw std::runtime_error(range_message);
+int read_or_set(T& slot, int value, bool set, const char* range_message) {
+  const T old = slot;
+  if (!set) return static_cast<int>(old);
+  // A negative blocksize wraps to a huge one, which is refused as well.
   slot = static_cast<T>(value);
-  return old;
+  try {
+    config_of(store(), false, 0);
+  } catch (const std::runtime_error&) {
+    slot = old;
+    throw std::runtime_error(range_message);
+  }
+  return static_cast<int>(old);
 }
 
 }  // namespace
@@ -32,15 +46,15 @@ int read_or_set(T& slot, int value, bool set, int lo, int hi, const char* range_
 int tolp_options(const std::string& name, int value, bool set) {
   OptionStore& s = store();
   if (name == "blocksize")
-    return read_or_set(s.blocksize, value, set, 1, 65535, "blocksize must be between 1 and 65535");
+    return read_or_set(s.blocksize, value, set, "blocksize must be between 1 and 65535");
   if (name == "tolp_compress_level")
-    return read_or_set(s.tolp_compress_level, value, set, 1, 22,
+    return read_or_set(s.tolp_compress_level, value, set,
                        "tolp_compress_level must be between 1 and 22");
   if (name == "zstd_compress_level")
-    return read_or_set(s.zstd_compress_level, value, set, 1, 22,
+    return read_or_set(s.zstd_compress_level, value, set,
                        "zstd_compress_level must be between 1 and 22");
   if (name == "gzip_compress_level")
-    return read_or_set(s.gzip_compress_level, value, set, 1, 9,
+    return read_or_set(s.gzip_compress_level, value, set,
                        "gzip_compress_level must be between 1 and 9");
   throw std::runtime_error(
       "unknown option, valid options are blocksize, tolp_compress_level, "
@@ -52,9 +66,7 @@ bool tolp_fifo_supported() { return false; }
 namespace tolp_internal {
 
 tolp::TolpRunConfig config_from_options(bool serial_kernel, uint64_t max_reads) {
-  const OptionStore& s = store();
-  return tolp::TolpRunConfig(s.blocksize, s.tolp_compress_level, s.zstd_compress_level,
-                             s.gzip_compress_level, serial_kernel, max_reads);
+  return config_of(store(), serial_kernel, max_reads);
 }
 
 }  // namespace tolp_internal

@@ -85,13 +85,17 @@ void FastqWriter::write_text(const FastqText& text) {
     }
     return;
   }
-  // Plain text goes out through one reused piece: the block's text is never
+  // Plain text goes out through a reused piece: the block's text is never
   // held whole, so no large buffer is allocated, zeroed and freed per block.
-  piece_.resize(kPlainPiece);
+  // The piece belongs to the thread, not the output, as it holds nothing
+  // between calls: a run with many outputs (one per barcode) keeps one per
+  // thread instead of one per output.
+  thread_local std::string piece;
+  piece.resize(kPlainPiece);
   for (size_t at = 0; at < text.size(); at += kPlainPiece) {
     const size_t length = std::min(kPlainPiece, text.size() - at);
-    text.copy(at, length, &piece_[0]);
-    writer_->write(piece_.data(), length);
+    text.copy(at, length, &piece[0]);
+    writer_->write(piece.data(), length);
   }
 }
 

@@ -46,7 +46,6 @@ class FastqWriter {
   static constexpr size_t kPlainPiece = 1 << 20;
   std::unique_ptr<IWriter> writer_;
   FastqEncoding encoding_;
-  std::string piece_;    // plain text on its way to the writer
   std::string pending_;  // compressed output: the block's text not yet encoded
 };
 

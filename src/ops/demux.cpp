@@ -70,16 +70,23 @@ std::vector<std::vector<std::string>> demux_output_paths(
 
 }  // namespace tolp_internal
 
-std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input,
-                                           const std::vector<std::string>& output_format,
-                                           const std::vector<std::string>& barcodes,
-                                           int max_distance, int threads) {
-  using namespace tolp_internal;
+void tolp_internal::check_demux_arguments(const std::vector<std::string>& input,
+                                          const std::vector<std::string>& output_format,
+                                          const std::vector<std::string>& barcodes,
+                                          int max_distance) {
   if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
   if (output_format.size() != input.size())
     throw std::runtime_error("input and output_format must be the same length");
   check_barcodes(barcodes);
   check_max_distance(max_distance);
+}
+
+std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input,
+                                           const std::vector<std::string>& output_format,
+                                           const std::vector<std::string>& barcodes,
+                                           int max_distance, int threads) {
+  using namespace tolp_internal;
+  check_demux_arguments(input, output_format, barcodes, max_distance);
   const std::vector<std::vector<std::string>> paths = demux_output_paths(output_format, barcodes);
   const size_t templates = output_format.size();
   PerThread<std::vector<uint64_t>> counts(threads > 1);

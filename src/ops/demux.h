@@ -30,6 +30,12 @@ size_t demux_label_scan(const std::vector<std::string>& barcodes, const std::str
 std::vector<std::vector<std::string>> demux_output_paths(
     const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes);
 
+// The argument checks demux runs first; each failure throws
+// std::runtime_error with its message.
+void check_demux_arguments(const std::vector<std::string>& input,
+                           const std::vector<std::string>& output_format,
+                           const std::vector<std::string>& barcodes, int max_distance);
+
 // The operation: checks its arguments, then writes input i's reads to
 // output_format[i] with "{barcode}" replaced by the batch's label (a
 // barcode, "NO_MATCH" or "MULTI_MATCH"), and returns the number of

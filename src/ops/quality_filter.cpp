@@ -50,15 +50,23 @@ BlockKernel quality_filter_kernel(const std::vector<std::string>& output,
   };
 }
 
-FilterCounts quality_filter(const std::vector<std::string>& input,
-                            const std::vector<std::string>& output, double min_mean_quality,
-                            int max_low_q_bases, int low_q_threshold, int threads) {
+void check_quality_filter_arguments(const std::vector<std::string>& input,
+                                    const std::vector<std::string>& output,
+                                    double min_mean_quality, int max_low_q_bases,
+                                    int low_q_threshold) {
   if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
   if (output.size() != input.size())
     throw std::runtime_error("input and output must be character vectors of the same length");
   if (min_mean_quality < 0) throw std::runtime_error("min_mean_quality must be non-negative");
   if (max_low_q_bases < 0) throw std::runtime_error("max_low_q_bases must be non-negative");
   if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
+}
+
+FilterCounts quality_filter(const std::vector<std::string>& input,
+                            const std::vector<std::string>& output, double min_mean_quality,
+                            int max_low_q_bases, int low_q_threshold, int threads) {
+  check_quality_filter_arguments(input, output, min_mean_quality, max_low_q_bases,
+                                 low_q_threshold);
   const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
   PerThread<FilterCounts> counts(threads > 1);
   tolp_internal::run_operation(input, named_outputs("output", output),

@@ -35,6 +35,13 @@ BlockKernel quality_filter_kernel(const std::vector<std::string>& output,
                                   const QualityThresholds& thresholds,
                                   PerThread<FilterCounts>* counts = nullptr);
 
+// The argument checks quality_filter runs first; each failure throws
+// std::runtime_error with its message.
+void check_quality_filter_arguments(const std::vector<std::string>& input,
+                                    const std::vector<std::string>& output,
+                                    double min_mean_quality, int max_low_q_bases,
+                                    int low_q_threshold);
+
 // The operation: checks its arguments, runs the kernel and counts.
 FilterCounts quality_filter(const std::vector<std::string>& input,
                             const std::vector<std::string>& output, double min_mean_quality,

@@ -54,10 +54,21 @@ void run_tolp_convert(std::vector<std::string> input, const std::vector<std::str
                         threads, tolp_internal::config_from_options(false, 0));
 }
 
-void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
-                     const std::string& output_suffix, double chunk_size, int threads) {
+void check_chunk_size(double chunk_size) {
   // Truncation toward zero; 0.5, 0, negatives and NaN all fail.
   if (!(chunk_size >= 1)) throw std::runtime_error("chunk_size must be >= 1");
+}
+
+void check_downsample_arguments(const std::vector<std::string>& input,
+                                const std::vector<std::string>& output, double amount) {
+  check_input_output(input, output);
+  // Written so that NaN fails too.
+  if (!(amount >= 0 && amount <= 1)) throw std::runtime_error("amount must between 0 and 1");
+}
+
+void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
+                     const std::string& output_suffix, double chunk_size, int threads) {
+  check_chunk_size(chunk_size);
   const uint64_t size =
       chunk_size >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(chunk_size);
   check_input_output(input, output);
@@ -112,8 +123,7 @@ void run_tolp_slice(std::vector<std::string> input, const std::vector<std::strin
 
 void run_tolp_downsample(std::vector<std::string> input, const std::vector<std::string>& output,
                           double amount, int threads) {
-  check_input_output(input, output);
-  if (amount > 1 || amount < 0) throw std::runtime_error("amount must between 0 and 1");
+  check_downsample_arguments(input, output, amount);
   const auto is_drawn = [amount](uint64_t index) {
     const double i = static_cast<double>(index);
     return !(std::floor((i + 1) * amount) <= std::floor(i * amount));

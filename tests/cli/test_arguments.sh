@@ -23,29 +23,33 @@ The following argument was not expected: --bogus|convert {R1} -o out.fastq --bog
 --output needs one path per input (2), not 1|convert {R1} {R1} -o out.fastq
 --output is required|filter {R1}
 --threads: Value 0 not in range|convert {R1} -o out.fastq --threads 0
---blocksize: Value 70000 not in range|convert {R1} -o out.tolp --blocksize 70000
---gzip-level: Value 10 not in range|convert {R1} -o out.gz --gzip-level 10
---tolp-level: Value 0 not in range|convert {R1} -o out.tolp --tolp-level 0
+blocksize must be between 1 and 65535|convert {R1} -o out.tolp --blocksize 70000
+blocksize must be between 1 and 65535|convert {R1} -o out.tolp --blocksize 0
+gzip_compress_level must be between 1 and 9|convert {R1} -o out.gz --gzip-level 10
+tolp_compress_level must be between 1 and 22|convert {R1} -o out.tolp --tolp-level 0
+Could not convert: --zstd-level = x.5|convert {R1} -o out.zst --zstd-level x.5
 .mem paths exist only inside an R session|convert {R1} -o reads.mem
 .mem paths exist only inside an R session|convert reads.mem -o out.fastq
 "-" (standard input) can be given only once|convert - - -o a.fastq b.fastq
 "-" (standard output) can be given only once|filter {R1} {R1} -o - -
 --output cannot be "-"|demux {R1} -o - -b ACGT
 --barcode is required|demux {R1} -o out_{barcode}.fastq
---max-distance: Value -1 not in range|demux {R1} -o out_{barcode}.fastq -b ACGT --max-distance -1
---min-mean-quality: Value -3 not in range|filter {R1} -o out.fastq --min-mean-quality -3
+max_distance must be non-negative|demux {R1} -o out_{barcode}.fastq -b ACGT --max-distance -1
+min_mean_quality must be non-negative|filter {R1} -o out.fastq --min-mean-quality -3
 input: At Most 2 required but received 3|preprocess {R1} {R1} {R1} -o a.fastq b.fastq c.fastq
 adapter|preprocess {R1} -o out.fastq --adapter ACGU
 adapter|preprocess {R1} -o out.fastq --adapter ACGT --adapter ACGT
 unpaired|preprocess {R1} -o out.fastq --unpaired a.fastq b.fastq
 --max-n|preprocess {R1} -o out.fastq --max-n 1.5
---quality-cutoff: Value 94 not in range|preprocess {R1} -o out.fastq --quality-cutoff 94
+quality_cutoff must be between 0 and 93|preprocess {R1} -o out.fastq --quality-cutoff 94
 --report must be one path ending in .json|preprocess {R1} -o out.fastq --report counts.txt
 --report must be one path ending in .json|preprocess {R1} -o out.fastq --report .json
 --report is in a folder that does not exist: nowhere|preprocess {R1} -o out.fastq --report nowhere/r.json
 give one of --head and --indices|slice {R1} -o out.fastq
 --head excludes --indices|slice {R1} -o out.fastq --head 2 --indices 3
---amount: Value 2 not in range|downsample {R1} -o out.fastq --amount 2
+amount must between 0 and 1|downsample {R1} -o out.fastq --amount 2
+error_rate must be >= 0 and < 1|preprocess {R1} -o out.fastq --error-rate 1
+chunk_size must be >= 1|chunk {R1} -o part_ --chunk-size 0.5
 --amount is required|downsample {R1} -o out.fastq
 --suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
 --output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10

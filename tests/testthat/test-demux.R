@@ -91,7 +91,9 @@ test_that("demux checks its arguments in order before opening anything", {
                     "input and output_format must be the same length")
   expect_identical(list.files(dir), "in.fastq")
   expect_tolp_error(tolp_demux(input, good, "AAAA", max_distance = -1),
-                    "`max_distance` must be a whole number between 0 and 2147483647")
+                    "max_distance must be non-negative")
+  expect_tolp_error(tolp_demux(input, good, "AAAA", max_distance = 0.5),
+                    "`max_distance` must be a whole number")
   expect_tolp_error(tolp_demux(input, good, NA_character_),
                     "`barcodes` must be a character vector without NA")
   expect_tolp_error(tolp_demux(input, good, ""), "barcodes must not be empty strings")

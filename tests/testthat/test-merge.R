@@ -119,7 +119,9 @@ test_that("merge checks its arguments in order", {
                     "`output_unmerged` must be NULL or two paths: R1 and R2")
   expect_error(tolp_merge_pairs(ab, "m", consensus_mode = "avg"), "should be one of")
   expect_tolp_error(tolp_merge_pairs(ab, "m", max_mismatch_rate = 2),
-                    "`max_mismatch_rate` must be a number between 0 and 1")
+                    "max_mismatch_rate must be between 0 and 1")
+  expect_tolp_error(tolp_merge_pairs(ab, "m", min_overlap = "5"),
+                    "`min_overlap` must be a whole number")
 })
 
 test_that("merging the sample pairs gives the same result with 1 and 8 threads", {

@@ -21,12 +21,12 @@ test_that("every argument is checked before any file is touched", {
   pair <- file.path(dir, c("in_R1.fastq", "in_R2.fastq"))
   out <- file.path(dir, c("out_R1.fastq", "out_R2.fastq"))
   missing_folder <- file.path(dir, "no-such-folder")
-  whole <- function(arg, range) sprintf("`%s` must be a whole number %s", arg, range)
+  whole <- function(arg) sprintf("`%s` must be a whole number", arg)
   cases <- list(
     list(list(input = character()), "`input` must be a character vector of 1 or more non-empty paths"),
     list(list(input = c(pair, "in_R3.fastq")), "`input` must hold one or two paths"),
     list(list(input = c(pair[1], NA)), "`input` must be a character vector of 1 or more non-empty paths"),
-    list(list(output = out[1]), "`output` must have one element per input (2), not 1"),
+    list(list(output = out[1]), "output must have the same length as input"),
     list(list(output = c(out[1], "")), "`output` must be a character vector of 1 or more non-empty paths"),
     list(list(adapter = "ACGU"), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
     list(list(adapter = ""), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
@@ -35,13 +35,15 @@ test_that("every argument is checked before any file is touched", {
     list(list(adapter = 1), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
     list(list(input = pair[1], output = out[1], adapter = c("ACGT", "TGCA")),
          "`adapter` must be a single sequence for single-end input"),
-    list(list(quality_cutoff = -1), whole("quality_cutoff", "between 0 and 93")),
-    list(list(quality_cutoff = 94), whole("quality_cutoff", "between 0 and 93")),
-    list(list(quality_cutoff = 20.5), whole("quality_cutoff", "between 0 and 93")),
-    list(list(quality_cutoff = "20"), whole("quality_cutoff", "between 0 and 93")),
-    list(list(quality_cutoff_5 = NA), whole("quality_cutoff_5", "between 0 and 93")),
-    list(list(min_length = -1), whole("min_length", "between 0 and 2147483647")),
-    list(list(min_length = c(10, 20)), whole("min_length", "between 0 and 2147483647")),
+    list(list(quality_cutoff = -1), "quality_cutoff must be between 0 and 93"),
+    list(list(quality_cutoff = 94), "quality_cutoff must be between 0 and 93"),
+    list(list(quality_cutoff = 20.5), whole("quality_cutoff")),
+    list(list(quality_cutoff = "20"), whole("quality_cutoff")),
+    list(list(quality_cutoff_5 = NA), whole("quality_cutoff_5")),
+    list(list(quality_cutoff_5 = 94), "quality_cutoff_5 must be between 0 and 93"),
+    list(list(min_length = -1), "min_length must be >= 0"),
+    list(list(min_length = c(10, 20)), whole("min_length")),
+    list(list(min_length = 2^31), whole("min_length")),
     list(list(max_n = -1), "`max_n` must be Inf, a whole number >= 0, or a fraction between 0 and 1"),
     list(list(max_n = 1.5), "`max_n` must be Inf, a whole number >= 0, or a fraction between 0 and 1"),
     list(list(max_n = NA_real_), "`max_n` must be Inf, a whole number >= 0, or a fraction between 0 and 1"),
@@ -60,10 +62,12 @@ test_that("every argument is checked before any file is touched", {
     list(list(report = NA_character_), "`report` must be NULL or one path ending in .json"),
     list(list(report = file.path(missing_folder, "report.json")),
          sprintf("`report` is in a folder that does not exist: %s", missing_folder)),
-    list(list(error_rate = 1.5), "`error_rate` must be a number between 0 and 1"),
-    list(list(error_rate = -0.1), "`error_rate` must be a number between 0 and 1"),
-    list(list(min_overlap = 0), whole("min_overlap", "between 1 and 2147483647")),
-    list(list(min_overlap = 2.5), whole("min_overlap", "between 1 and 2147483647")),
+    list(list(error_rate = 1.5), "error_rate must be >= 0 and < 1"),
+    list(list(error_rate = -0.1), "error_rate must be >= 0 and < 1"),
+    list(list(error_rate = 1), "error_rate must be >= 0 and < 1"),
+    list(list(error_rate = NA_real_), "`error_rate` must be a number"),
+    list(list(min_overlap = 0), "min_overlap must be >= 1"),
+    list(list(min_overlap = 2.5), whole("min_overlap")),
     list(list(threads = 0), "`threads` must be a whole number >= 1"))
   for (case in cases) {
     args <- utils::modifyList(list(input = pair, output = out), case[[1]])

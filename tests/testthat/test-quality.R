@@ -56,11 +56,13 @@ test_that("quality filter checks its arguments in order", {
                "Incorrect number of arguments (5), expecting 6", fixed = TRUE)
   input <- write_fastq(make_reads(2))
   expect_tolp_error(tolp_quality_filter(input, c("a", "b")),
-                    "`output` must have one element per input (1), not 2")
+                    "input and output must be character vectors of the same length")
   expect_tolp_error(tolp_quality_filter(input, "o", min_mean_quality = -1),
-                    "`min_mean_quality` must be a number >= 0")
+                    "min_mean_quality must be non-negative")
   expect_tolp_error(tolp_quality_filter(input, "o", max_low_q_bases = 1.5),
-                    "`max_low_q_bases` must be a whole number between 0 and 2147483647")
+                    "`max_low_q_bases` must be a whole number")
+  expect_tolp_error(tolp_quality_filter(input, "o", low_q_threshold = NA),
+                    "`low_q_threshold` must be a whole number")
 })
 
 test_that("quality filter writes the same files with 1 and 8 threads", {

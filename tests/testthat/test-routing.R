@@ -43,7 +43,9 @@ test_that("chunk refuses bad sizes and suffixes", {
     expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_chunk`, input, "p", suffix, 10, 1L),
                       "output_suffix must be one of (zst, gz, fastq, tolp or mem)")
   }
-  expect_error(tolp_chunk(input, "p", chunk_size = 0), "`chunk_size` must be a number >= 1")
+  # The R functions leave ranges to the engine: one check, one message.
+  expect_tolp_error(tolp_chunk(input, "p", chunk_size = 0), "chunk_size must be >= 1")
+  expect_tolp_error(tolp_chunk(input, "p", chunk_size = NA), "`chunk_size` must be a number")
   expect_error(tolp_chunk(input, "p", 10, output_suffix = "fq"), "should be one of")
 })
 
@@ -104,7 +106,8 @@ test_that("every routing operation checks input and output lengths first", {
     quote(.Call(tolp:::`_tolp_rcpp_tolp_downsample`, missing, c("a", "b"), 0.5, 1L)),
     quote(.Call(tolp:::`_tolp_rcpp_tolp_wait`, missing, c("a", "b"), 0L, 1L)))
   for (call in calls) expect_tolp_error(eval(call), msg)
-  expect_error(tolp_convert(c("a", "b"), "o"), "`output` must have one element per input")
+  expect_tolp_error(tolp_convert(c("a", "b"), "o"), msg)
+  expect_tolp_error(tolp_downsample(missing, "o", amount = 2), "amount must between 0 and 1")
 })
 
 test_that("the sample reads are realistic pairs", {
