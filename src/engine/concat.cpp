@@ -9,15 +9,20 @@
 #include "engine/run_graph.h"
 #include "engine/run.h"
 #include "engine/serial_engine.h"
-#include "engine/input_progress.h"
-#include "engine/serial_router.h"
-#include "io/fastq_text.h"
 
 namespace {
 
 void check_concat_arguments(const std::vector<std::string>& inputs, const std::string& output) {
   if (inputs.empty()) throw std::runtime_error("tolp_concat requires at least one input file");
   if (output.empty()) throw std::runtime_error("tolp_concat output path must be non-empty");
+}
+
+// Every read of the one stream of blocks goes to the output.
+tolp_internal::BlockKernel copy_all_to(const std::string& output) {
+  return [output](const tolp_internal::KernelRange& range) {
+    const uint32_t id = range.routes.output_id(output);
+    for (size_t j = range.from; j < range.to; ++j) range.routes.route(id, 0, j);
+  };
 }
 
 }  // namespace
@@ -33,13 +38,8 @@ void tolp_concat(const std::vector<std::string>& inputs, const std::string& outp
   }
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism,
                           static_cast<size_t>(threads));
-  // Every read of the one stream of blocks goes to the output.
-  BlockKernel copy_all = [&output](const KernelRange& range) {
-    const uint32_t id = range.routes.output_id(output);
-    for (size_t j = range.from; j < range.to; ++j) range.routes.route(id, 0, j);
-  };
-  TolpRunGraph graph(inputs, copy_all, config, mem_store, {NamedOutput{output, "output", 0}},
-                     InputOrder::one_after_another);
+  TolpRunGraph graph(inputs, copy_all_to(output), config, mem_store,
+                     {NamedOutput{output, "output", 0}}, InputOrder::one_after_another);
   graph.run();
 }
 
@@ -48,28 +48,8 @@ namespace tolp_internal {
 void serial_tolp_concat(const std::vector<std::string>& inputs, const std::string& output,
                         const tolp::TolpRunConfig& config, MemStore& store) {
   check_concat_arguments(inputs, output);
-  std::vector<InputReader> readers = open_readers(inputs, store);
-  const ProgressScope progress(readers, inputs);
-  SerialOutputRouter router(config, store, inputs, {NamedOutput{output, "output", 0}});
-  try {
-    std::vector<tolp::Read> reads;
-    for (InputReader& reader : readers) {
-      for (;;) {
-        if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
-          router.cleanup_outputs();
-          return;
-        }
-        reader->read_block(reads, config.blocksize);
-        if (reads.empty()) break;
-        router.write_reads(output, pointers_to(reads));
-        router.end_block();
-      }
-    }
-    router.finish();
-  } catch (...) {
-    router.cleanup_outputs();
-    throw;
-  }
+  serial_tolp_run(inputs, copy_all_to(output), config, store, {NamedOutput{output, "output", 0}},
+                  InputOrder::one_after_another);
 }
 
 }  // namespace tolp_internal

@@ -1,9 +1,9 @@
 // Concatenation: every read of the first input, then every read of the
 // second, and so on, into one output of any format. No lock-step reading:
 // with threads the engine's graph reads the inputs one after another as a
-// single stream of blocks. Reads are decoded and written anew, so
-// container outputs get blocks of the run's blocksize whatever the inputs
-// held.
+// single stream of blocks, and so does the serial engine without them.
+// Reads are decoded and written anew, so container outputs get blocks of
+// the run's blocksize whatever the inputs held.
 //
 // Concatenation calls nothing of the host but config.interrupt_check, on
 // the calling thread only, so unlike tolp_run its C-callable entry lives
@@ -27,9 +27,9 @@ void tolp_concat(const std::vector<std::string>& inputs, const std::string& outp
 
 namespace tolp_internal {
 
-// On the calling thread, through the serial engine's router: the output is
-// created with the first non-empty block, so inputs without reads create
-// nothing.
+// On the calling thread, through the serial engine reading the inputs one
+// after another. The output exists afterwards even when no input has a
+// read.
 void serial_tolp_concat(const std::vector<std::string>& inputs, const std::string& output,
                         const tolp::TolpRunConfig& config, MemStore& store);
 

@@ -48,16 +48,11 @@
 #include "engine/block_kernel.h"
 #include "engine/joined_block.h"
 #include "engine/graph_outputs.h"
+#include "engine/input_order.h"
 #include "engine/input_progress.h"
 #include "io/input_reader.h"
 
 namespace tolp_internal {
-
-// How the inputs make blocks: side by side (block b of every input joined
-// into one, batch j holding read j of each), or one after another as one
-// stream of single-input blocks (concatenation; a block never mixes two
-// inputs).
-enum class InputOrder { side_by_side, one_after_another };
 
 class TolpRunGraph {
  public:

@@ -57,14 +57,75 @@ std::vector<uint64_t> serial_excess_readers(const std::vector<uint64_t>& counts)
   return excess;
 }
 
+namespace {
+
+// The pieces of the serial loop, read from the inputs in the run's order.
+class SerialSource {
+ public:
+  SerialSource(std::vector<InputReader>& readers, InputOrder order)
+      : readers_(readers), order_(order), counts_(readers.size(), 0) {}
+
+  // Reads up to `wanted` batches of block `block` into `joined` and
+  // returns how many it read. After a piece that read fewer than wanted,
+  // block_ended() says whether the run goes on with a new block.
+  size_t read_piece(uint64_t block, size_t wanted, JoinedBlock& joined, bool block_started) {
+    ended_input_ = false;
+    if (order_ == InputOrder::side_by_side) {
+      if (!serial_read_joined_block(readers_, block, wanted, counts_, joined) || !joined.complete())
+        return 0;
+      return joined.batches();
+    }
+    // One input after another: a block holds reads of one input only, so
+    // an input that ends ends the block; one that gives nothing is skipped
+    // while the block is still empty.
+    while (current_ < readers_.size()) {
+      const size_t got = read_from_current(block, wanted, joined);
+      if (got < wanted) {
+        ++current_;
+        ended_input_ = true;
+      }
+      if (got > 0 || block_started) return got;
+    }
+    return 0;
+  }
+  // Whether a short piece leaves more to read: only when it ended one of
+  // several inputs read one after another.
+  bool more_after_short_piece() const { return ended_input_ && current_ < readers_.size(); }
+  const std::vector<uint64_t>& counts() const { return counts_; }
+
+ private:
+  size_t read_from_current(uint64_t block, size_t wanted, JoinedBlock& joined) {
+    std::shared_ptr<Block> previous =
+        joined.blocks.empty() ? nullptr : std::move(joined.blocks[0]);
+    joined.reset(1);
+    std::shared_ptr<Block> piece =
+        previous && previous.use_count() == 1 ? std::move(previous) : std::make_shared<Block>();
+    piece->block_index = block;
+    piece->reader_index = 0;
+    readers_[current_]->read_block(piece->reads, wanted);
+    counts_[current_] += piece->reads.size();
+    const size_t got = piece->reads.size();
+    if (got > 0) joined.insert(std::move(piece), 0);
+    return got;
+  }
+
+  std::vector<InputReader>& readers_;
+  const InputOrder order_;
+  std::vector<uint64_t> counts_;
+  size_t current_ = 0;
+  bool ended_input_ = false;
+};
+
+}  // namespace
+
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block,
-                                        const std::vector<NamedOutput>& named) {
+                                        const std::vector<NamedOutput>& named, InputOrder order) {
   std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
-  std::vector<uint64_t> counts(inputs.size(), 0);
+  SerialSource source(readers, order);
   SerialOutputRouter router(config, store, inputs, named);
   const uint64_t piece = std::max<uint64_t>(1, std::min(piece_reads, config.blocksize));
   try {
@@ -73,25 +134,28 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
     for (uint64_t b = 0; !ended; ++b) {
       if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
         router.cleanup_outputs();
-        return serial_excess_readers(counts);
+        return serial_excess_readers(source.counts());
       }
       if (before_block) before_block();
-      for (uint64_t done = 0; done < config.blocksize && !ended;) {
+      for (uint64_t done = 0; done < config.blocksize;) {
         const uint64_t first_index = b * config.blocksize + done;
         const uint64_t wanted = std::min(piece, config.blocksize - done);
-        if (past_max_reads(first_index, config.max_reads) ||
-            !serial_read_joined_block(readers, b, wanted, counts, joined) || !joined.complete()) {
+        if (past_max_reads(first_index, config.max_reads)) {
           ended = true;
           break;
         }
-        {
+        const size_t got = source.read_piece(b, wanted, joined, done > 0);
+        if (got > 0) {
           const std::shared_ptr<RoutedBlock> routed = stage(joined, first_index);
           if (routed) router.write_routed(*routed);
         }
-        const size_t got = joined.batches();
         done += got;
-        // The shortest input has ended: nothing after this piece joins.
-        if (got < wanted) ended = true;
+        if (got < wanted) {
+          // The shortest input has ended, or, one after another, an input
+          // ended its block.
+          ended = !source.more_after_short_piece();
+          break;
+        }
       }
       router.end_block();
     }
@@ -100,20 +164,20 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
     router.cleanup_outputs();
     throw;
   }
-  return serial_excess_readers(counts);
+  return serial_excess_readers(source.counts());
 }
 
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                       const BlockKernel& kernel,
                                       const tolp::TolpRunConfig& config, MemStore& store,
-                                      const std::vector<NamedOutput>& named) {
+                                      const std::vector<NamedOutput>& named, InputOrder order) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
       [&](const JoinedBlock& joined, uint64_t first_index) {
         return process_joined_range(joined, first_index, config.max_reads, kernel);
       },
-      kSerialPieceReads, {}, named);
+      kSerialPieceReads, {}, named, order);
 }
 
 }  // namespace tolp_internal

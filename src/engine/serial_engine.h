@@ -11,6 +11,7 @@
 
 #include "container/mem_store.h"
 #include "engine/block_kernel.h"
+#include "engine/input_order.h"
 #include "engine/output_files.h"
 #include "io/input_reader.h"
 
@@ -45,22 +46,25 @@ constexpr uint64_t kSerialPieceReads = 1024;
 // polls for an interrupt and runs `before_block` (which may throw), then
 // reads the block in pieces of `piece_reads` (a kernel that must see whole
 // blocks passes the block size), stops at max_reads or at the first input
-// that ends, and routes each stage result. Returns the
-// inputs with excess reads. Throws after removing the outputs on any
-// failure; on an interrupt it removes them and returns. The `named`
-// outputs exist after a successful run even when they got no read.
+// that ends (side by side) or after the last input (one after another),
+// and routes each stage result. Returns the inputs with excess reads.
+// Throws after removing the outputs on any failure; on an interrupt it
+// removes them and returns. The `named` outputs exist after a successful
+// run even when they got no read.
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block = {},
-                                        const std::vector<NamedOutput>& named = {});
+                                        const std::vector<NamedOutput>& named = {},
+                                        InputOrder order = InputOrder::side_by_side);
 
 // serial_run_blocks with a native kernel.
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                       const BlockKernel& kernel,
                                       const tolp::TolpRunConfig& config,
                                       MemStore& store = mem_store,
-                                      const std::vector<NamedOutput>& named = {});
+                                      const std::vector<NamedOutput>& named = {},
+                                      InputOrder order = InputOrder::side_by_side);
 inline std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                              tolp::Kernel kernel,
                                              const tolp::TolpRunConfig& config,

@@ -136,6 +136,31 @@ TEST(Concat, AMissingInputLeavesAnExistingOutputUntouched) {
   }
 }
 
+// Inputs longer than the serial engine's pieces and than a block, with an
+// empty one between: compressed cuts (per block, a block ending with its
+// input) are those of the parallel engine, and container blocks are cut by
+// count across inputs.
+TEST(Concat, LongInputsGiveTheSameBytesSeriallyAndInParallel) {
+  TempDir dir;
+  const std::vector<std::string> inputs = {dir.path("a.fastq"), dir.path("empty.fastq"),
+                                           dir.path("b.fastq")};
+  const std::vector<std::vector<Read>> parts = {tolp_test::make_reads(2500, 12, "a"), {},
+                                                tolp_test::make_reads(1100, 9, "b")};
+  for (size_t i = 0; i < inputs.size(); ++i) tolp_test::write_reads(inputs[i], parts[i]);
+  for (const char* ending : {".fastq.gz", ".fastq.zst", ".tolp"}) {
+    const std::string out = output_path(dir, ending);
+    SCOPED_TRACE(ending);
+    tolp_concat(inputs, out, 1, config(2000));
+    const std::string serial = tolp_test::snapshot({out}).at(out);
+    EXPECT_EQ(tolp_test::read_all(out), joined(parts));
+    if (tolp::ends_with(out, ".tolp"))
+      EXPECT_EQ(tolp_test::block_sizes(out), (std::vector<size_t>{2000, 1600}));
+    tolp_concat(inputs, out, 4, config(2000));
+    EXPECT_TRUE(tolp_test::snapshot({out}).at(out) == serial);
+    tolp_test::clear_outputs({out});
+  }
+}
+
 TEST(Concat, AllEmptyInputs) {
   TempDir dir;
   const auto a = dir.path("a.fastq"), b = dir.path("b.tolp");

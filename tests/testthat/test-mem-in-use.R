@@ -52,6 +52,19 @@ test_that("a function that removes or writes the run's input fails the run, whic
   }
 })
 
+# Reading a key that a run writes is refused; waits (up to 10 s) until it is.
+wait_until_in_use <- function(key) {
+  copy <- tempfile(fileext = ".fastq")
+  on.exit(unlink(copy))
+  for (i in seq_len(10000)) {
+    refused <- tryCatch({ tolp_convert(key, copy); FALSE },
+                        error = function(e) identical(conditionMessage(e), in_use(key)))
+    if (refused) return(invisible(TRUE))
+    Sys.sleep(0.001)
+  }
+  invisible(FALSE)
+}
+
 test_that("a function that catches the refusals lets the run finish with its output", {
   keys <- local_mem_run()
   other <- write_fastq(make_reads(3, "x"))
@@ -70,8 +83,10 @@ test_that("a function that catches the refusals lets the run finish with its out
     errors <- list()
     fun <- function(reads, positions) {
       out <- stats::setNames(list(reads$read1), keys[["output"]])
-      # The output key is opened by the first block's reads.
+      # The output key is opened when the first block's reads are routed,
+      # which with threads may come after the function has the next block.
       if (positions[1] == 0) return(out)
+      wait_until_in_use(keys[["output"]])
       for (attempt in attempts) {
         message <- tryCatch({ attempt[[1]](); NULL }, error = conditionMessage)
         errors[length(errors) + 1] <<- list(message)
