@@ -229,7 +229,7 @@ sample_figures <- function(name, x) {
                         figure("length"), figure("mean_quality"), figure("n_content"),
                         if (ends == 2L) figure("insert_size"),
                         if (detailed) figure("duplication"),
-                        if (detailed) figure("adapter_content")),
+                        if (detailed) figure("adapter_content", TRUE)),
     if (detailed) overrepresented_tables(x))
 }
 

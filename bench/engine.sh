@@ -11,7 +11,8 @@
 #     report-only run (no -o/-O: fastp reads, evaluates and writes only its
 #     JSON and HTML reports);
 #  4. peak memory at 8 threads (fewer on a smaller machine): tolp_demux of
-#     job 2 and tolp_quality_filter of the pairs, plain and gzip outputs.
+#     job 2 and tolp_quality_filter of the pairs, plain, gzip and .tolp
+#     outputs.
 #
 # How to run (after `make install`): bash bench/engine.sh
 #   PAIRS=200000 REPS=1 bash bench/engine.sh     # a quick look
@@ -55,7 +56,8 @@ alt_run summary \
 alt_run memory \
   "$(tolp "${demux_call/THREADS/$t8}")" \
   "$(tolp "tolp::tolp_quality_filter(c('$r1', '$r2'), c('$o/f1.fastq', '$o/f2.fastq'), threads = $t8)")" \
-  "$(tolp "tolp::tolp_quality_filter(c('$r1', '$r2'), c('$o/f1.fastq.gz', '$o/f2.fastq.gz'), threads = $t8)")"
+  "$(tolp "tolp::tolp_quality_filter(c('$r1', '$r2'), c('$o/f1.fastq.gz', '$o/f2.fastq.gz'), threads = $t8)")" \
+  "$(tolp "tolp::tolp_quality_filter(c('$r1', '$r2'), c('$o/f1.tolp', '$o/f2.tolp'), threads = $t8)")"
 
 {
   echo "# Engine against other tools"
@@ -78,7 +80,7 @@ alt_md_row "paired summary, 1 thread (fastp report only)" summary 1 2
   echo "|---|---:|---:|---|"
   i=1
   for job in "demultiplexing, plain out" "paired quality filter, plain out" \
-    "paired quality filter, gzip out"; do
+    "paired quality filter, gzip out" "paired quality filter, .tolp out"; do
     echo "| $job | $(alt_median memory $i) | $(alt_peak memory $i) | $(show_cmd "${ALT_CMD[memory,$i]}") |"
     i=$((i + 1))
   done
