@@ -9,6 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
 #include "core/errors.h"
 
 namespace tolp_internal {
@@ -136,12 +139,14 @@ CompressionContext checksumming_context(int level) {
 }
 
 // One frame of `data`; the context keeps its parameters from frame to frame.
+// The frame is made in uninitialised room for the worst case and copied out
+// at its size, so no more than the frame itself is ever zeroed or copied.
 ByteVector compress_section(ZSTD_CCtx* context, const ByteVector& data) {
-  ByteVector out(ZSTD_compressBound(data.size()));
-  out.resize(library_checked(
-      ZSTD_compress2(context, out.data(), out.size(), data.data(), data.size())));
-  out.shrink_to_fit();
-  return out;
+  const size_t bound = ZSTD_compressBound(data.size());
+  std::unique_ptr<uint8_t[]> room(new uint8_t[bound]);
+  const size_t size =
+      library_checked(ZSTD_compress2(context, room.get(), bound, data.data(), data.size()));
+  return ByteVector(room.get(), room.get() + size);
 }
 
 struct DCtxFree {
@@ -228,7 +233,8 @@ namespace {
 // `read_at(i)` is read i of the block, wherever the reads are kept;
 // `missing` says the caller passed no reads at all.
 template <typename ReadAt>
-CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool missing) {
+CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool missing,
+                                      bool parallel) {
   if (n == 0) throw std::runtime_error("cannot compress an empty read block");
   if (n > MAX_BLOCKSIZE) throw std::runtime_error("block size > MAX_BLOCKSIZE");
   if (missing) throw std::runtime_error("cannot compress a null read block");
@@ -296,14 +302,30 @@ CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool 
     qual_at += length;
   }
 
-  const CompressionContext context = checksumming_context(level);
   CompressedReadBlock block;
   block.name_prefix = std::move(prefix);
-  block.name_lengths = compress_section(context.get(), name_lengths);
-  block.name_tails = compress_section(context.get(), name_tails);
-  block.seq_lengths = compress_section(context.get(), seq_lengths);
-  block.sequences = compress_section(context.get(), sequences);
-  block.qualities = compress_section(context.get(), qualities);
+  // The sections are independent frames, made the same way whichever
+  // thread makes them: qualities, sequences and the rest at once when the
+  // caller allows it. Isolated, so that a waiting thread runs only these.
+  const auto names_and_lengths = [&] {
+    const CompressionContext context = checksumming_context(level);
+    block.name_lengths = compress_section(context.get(), name_lengths);
+    block.name_tails = compress_section(context.get(), name_tails);
+    block.seq_lengths = compress_section(context.get(), seq_lengths);
+  };
+  const auto bases = [&] {
+    block.sequences = compress_section(checksumming_context(level).get(), sequences);
+  };
+  const auto scores = [&] {
+    block.qualities = compress_section(checksumming_context(level).get(), qualities);
+  };
+  if (parallel) {
+    tbb::this_task_arena::isolate([&] { tbb::parallel_invoke(scores, bases, names_and_lengths); });
+  } else {
+    names_and_lengths();
+    bases();
+    scores();
+  }
   block.name_tails_size = name_tails.size();
   block.sequences_size = sequences.size();
   block.read_count = static_cast<uint16_t>(n);
@@ -317,12 +339,13 @@ CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool 
 
 CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level) {
   return compress_reads_at([reads](size_t i) -> const tolp::Read& { return reads[i]; }, n, level,
-                           reads == nullptr);
+                           reads == nullptr, false);
 }
 
-CompressedReadBlock compress_reads(const tolp::Read* const* reads, size_t n, int level) {
+CompressedReadBlock compress_reads(const tolp::Read* const* reads, size_t n, int level,
+                                   bool parallel) {
   return compress_reads_at([reads](size_t i) -> const tolp::Read& { return *reads[i]; }, n, level,
-                           reads == nullptr);
+                           reads == nullptr, parallel);
 }
 
 CompressedReadBlock compress_reads(const std::vector<tolp::Read>& reads, int level) {

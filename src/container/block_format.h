@@ -46,8 +46,10 @@ struct CompressedReadBlock {
 
 // Encodes `n` contiguous reads (1 to MAX_BLOCKSIZE) at Zstandard `level`.
 CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level);
-// The same block from reads kept anywhere, by address.
-CompressedReadBlock compress_reads(const tolp::Read* const* reads, size_t n, int level);
+// The same block from reads kept anywhere, by address. With `parallel` its
+// sections are compressed on oneTBB's threads; the bytes are the same.
+CompressedReadBlock compress_reads(const tolp::Read* const* reads, size_t n, int level,
+                                   bool parallel = false);
 CompressedReadBlock compress_reads(const std::vector<tolp::Read>& reads, int level);
 
 // One-shot Zstandard frame of `data`, with the checksum of its content

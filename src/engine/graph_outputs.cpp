@@ -116,7 +116,7 @@ std::unique_ptr<GatheredReads> BlockFormatGraphOutput::take_current() {
 
 void BlockFormatGraphOutput::encode(EncodeJob& job) {
   const ReadPointers& gathered = job.gathered->reads();
-  CompressedReadBlock block = compress_reads(gathered.data(), gathered.size(), level_);
+  CompressedReadBlock block = compress_reads(gathered.data(), gathered.size(), level_, true);
   const size_t reads = gathered.size();
   job.gathered->clear();
   delete spare_.exchange(job.gathered.release());

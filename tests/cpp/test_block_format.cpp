@@ -162,15 +162,18 @@ TEST(BlockFormat, RoundTripsEdgeShapesAtEveryLevel) {
   EXPECT_EQ(compress_reads(blocks[1], 3).name_prefix, "");
 }
 
-TEST(BlockFormat, ReadsByAddressEncodeLikeContiguousReads) {
+TEST(BlockFormat, ReadsByAddressOrInParallelEncodeLikeContiguousReads) {
   const std::vector<Read> reads = {{"r 1", "ACGT", "IIII"}, {"r 2", "NNA", "#$%"}, {"r 10", "", ""}};
   // By address, as the parallel engine gathers reads from several blocks.
   const std::vector<const Read*> gathered = {&reads[0], &reads[1], &reads[2]};
   for (int level : {1, 19, 22}) {
-    std::ostringstream contiguous, by_address;
+    std::ostringstream contiguous, by_address, in_parallel;
     tolp_internal::write_block_bytes(contiguous, compress_reads(reads, level));
     tolp_internal::write_block_bytes(by_address, compress_reads(gathered.data(), gathered.size(), level));
+    tolp_internal::write_block_bytes(in_parallel,
+                                     compress_reads(gathered.data(), gathered.size(), level, true));
     EXPECT_EQ(by_address.str(), contiguous.str()) << level;
+    EXPECT_EQ(in_parallel.str(), contiguous.str()) << level;
   }
 }
 
