@@ -75,6 +75,13 @@ void ContainerWriter::rollback_mem_key() noexcept {
   if (mem_writer_) mem_writer_->rollback();
 }
 
+void ContainerWriter::discard() noexcept {
+  if (mem_writer_)
+    rollback_mem_key();
+  else
+    writer_->discard();
+}
+
 void write_tolp(std::vector<tolp::Read>&& reads, std::ostream& out, int level) {
   write_file_header(out);
   for (size_t start = 0; start < reads.size();) {

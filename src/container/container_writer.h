@@ -86,6 +86,11 @@ class ContainerWriter {
   // this holder opened it (see MemKeyWriter::rollback). Does nothing for
   // a file, whose removal is the engine's business. Never throws.
   void rollback_mem_key() noexcept;
+  // For a failed run: a .mem key goes back to the blocks it held before
+  // (erased when the run created it); a .tolp file is closed and its
+  // temporary file deleted, an older file under its name left as it was.
+  // Never throws.
+  void discard() noexcept;
 
  private:
   std::unique_ptr<IContainerWriter> writer_;

@@ -9,7 +9,6 @@
 
 #include "core/path_format.h"
 #include "core/sequence.h"
-#include "engine/failed_outputs.h"
 #include "engine/heap_policy.h"
 #include "engine/serial_router.h"
 #include "io/fastq_encoder.h"
@@ -61,8 +60,7 @@ std::shared_ptr<EncodeJob> GraphOutput::next_job() {
   return job;
 }
 
-FastqGraphOutput::FastqGraphOutput(const std::string& path, FastqWriter writer)
-    : GraphOutput(path), writer_(std::move(writer)) {}
+FastqGraphOutput::FastqGraphOutput(FastqWriter writer) : writer_(std::move(writer)) {}
 
 void FastqGraphOutput::encode(EncodeJob& job) {
   Encoded encoded;
@@ -89,18 +87,13 @@ uint64_t FastqGraphOutput::write_parked(uint64_t& written) {
       written);
 }
 
-void FastqGraphOutput::close() {
-  IWriter& writer = writer_.writer();
-  while (writer.has_pending()) writer.flush();
-  writer.close();
-}
+void FastqGraphOutput::close() { writer_.close(); }
 
-void FastqGraphOutput::remove() noexcept { remove_fastq_output(writer_, path()); }
+void FastqGraphOutput::remove() noexcept { writer_.discard(); }
 
-BlockFormatGraphOutput::BlockFormatGraphOutput(const std::string& path, ContainerWriter writer,
-                                               uint64_t blocksize_, int level)
-    : GraphOutput(path),
-      blocksize(blocksize_),
+BlockFormatGraphOutput::BlockFormatGraphOutput(ContainerWriter writer, uint64_t blocksize_,
+                                               int level)
+    : blocksize(blocksize_),
       current_(std::make_unique<GatheredReads>(blocksize_)),
       writer_(std::move(writer)),
       level_(level) {}
@@ -131,7 +124,7 @@ uint64_t BlockFormatGraphOutput::write_parked(uint64_t& written) {
 
 void BlockFormatGraphOutput::close() { writer_->close(); }
 
-void BlockFormatGraphOutput::remove() noexcept { remove_block_output(writer_, path()); }
+void BlockFormatGraphOutput::remove() noexcept { writer_.discard(); }
 
 GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config,
                            MemStore& store, const std::vector<std::string>& inputs,
@@ -148,9 +141,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
                     return continue_msg();
                   }),
       outputs_(config, store, inputs, named,
-               [this](const std::string& path, OpenedOutput opened) {
-                 return make_output(path, std::move(opened));
-               }) {
+               [this](OpenedOutput opened) { return make_output(std::move(opened)); }) {
   keep_large_allocations_mapped();
   fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
   container_backlog_.limit = container_backlog_blocks() * config.blocksize;
@@ -160,11 +151,10 @@ GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
   return output.as_block_format() ? container_backlog_ : fastq_backlog_;
 }
 
-std::unique_ptr<GraphOutput> GraphOutputs::make_output(const std::string& path,
-                                                       OpenedOutput opened) const {
-  if (opened.fastq) return std::make_unique<FastqGraphOutput>(path, std::move(*opened.fastq));
-  return std::make_unique<BlockFormatGraphOutput>(path, std::move(*opened.container),
-                                                  config_.blocksize, config_.tolp_compress_level);
+std::unique_ptr<GraphOutput> GraphOutputs::make_output(OpenedOutput opened) const {
+  if (opened.fastq) return std::make_unique<FastqGraphOutput>(std::move(*opened.fastq));
+  return std::make_unique<BlockFormatGraphOutput>(std::move(*opened.container), config_.blocksize,
+                                                  config_.tolp_compress_level);
 }
 
 void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {

@@ -53,16 +53,15 @@ struct EncodeJob {
   GraphOutput* owner = nullptr;  // the output it belongs to
 };
 
-// What every output of the graph shares: its path, the sequence numbers
+// What every output of the graph shares: the sequence numbers
 // given out by the route stage, and the hand-off to one write task.
 class GraphOutput {
  public:
-  explicit GraphOutput(std::string path) : path_(std::move(path)) {}
+  GraphOutput() = default;
   virtual ~GraphOutput() = default;
   GraphOutput(const GraphOutput&) = delete;
   GraphOutput& operator=(const GraphOutput&) = delete;
 
-  const std::string& path() const { return path_; }
 
   // Route stage only: the job for the next block of this output.
   std::shared_ptr<EncodeJob> next_job();
@@ -86,7 +85,6 @@ class GraphOutput {
   std::atomic<bool> scheduled{false};  // queued for, or being served by, a write task
 
  private:
-  std::string path_;
   uint64_t next_sequence_ = 0;
 };
 
@@ -127,12 +125,12 @@ class ParkedBlocks {
 // block's text is never held whole.
 class FastqGraphOutput : public GraphOutput {
  public:
-  FastqGraphOutput(const std::string& path, FastqWriter writer);
+  explicit FastqGraphOutput(FastqWriter writer);
   void encode(EncodeJob& job) override;
   uint64_t write_parked(uint64_t& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
-  void commit() override { writer_->commit(); }
+  void commit() override { writer_.commit(); }
   void remove() noexcept override;
 
  private:
@@ -151,8 +149,7 @@ class FastqGraphOutput : public GraphOutput {
 // across routed blocks.
 class BlockFormatGraphOutput : public GraphOutput {
  public:
-  BlockFormatGraphOutput(const std::string& path, ContainerWriter writer, uint64_t blocksize,
-                         int level);
+  BlockFormatGraphOutput(ContainerWriter writer, uint64_t blocksize, int level);
   ~BlockFormatGraphOutput() override;
   void encode(EncodeJob& job) override;
   uint64_t write_parked(uint64_t& written) override;
@@ -207,7 +204,7 @@ class GraphOutputs {
  private:
   using Node = tbb::flow::function_node<tbb::flow::continue_msg, tbb::flow::continue_msg>;
 
-  std::unique_ptr<GraphOutput> make_output(const std::string& path, OpenedOutput opened) const;
+  std::unique_ptr<GraphOutput> make_output(OpenedOutput opened) const;
   void submit(GraphOutput& output, std::shared_ptr<EncodeJob> job);
   // Hands the container's buffer, however full, to the encoders.
   void submit_current(BlockFormatGraphOutput& container);

@@ -26,7 +26,7 @@ namespace tolp_internal {
 template <typename Output>
 class OutputSet {
  public:
-  using Make = std::function<std::unique_ptr<Output>(const std::string& path, OpenedOutput opened)>;
+  using Make = std::function<std::unique_ptr<Output>(OpenedOutput opened)>;
 
   // `inputs` are the run's input paths: no output may overwrite one of them,
   // and no .mem output may be one of the input keys. The `named` outputs are
@@ -53,7 +53,7 @@ class OutputSet {
   Output& get(const std::string& path) {
     auto found = outputs_.find(path);
     if (found != outputs_.end()) return *found->second;
-    std::unique_ptr<Output> output = make_(path, opener_.open(path));
+    std::unique_ptr<Output> output = make_(opener_.open(path));
     Output& ref = *output;
     outputs_.emplace(path, std::move(output));
     return ref;

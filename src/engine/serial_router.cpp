@@ -1,13 +1,10 @@
 #include "engine/serial_router.h"
 
-#include "engine/failed_outputs.h"
 
 namespace tolp_internal {
 
-SerialOutput::SerialOutput(const std::string& path, OpenedOutput opened,
-                           const tolp::TolpRunConfig& config)
-    : path_(path),
-      fastq_(std::move(opened.fastq)),
+SerialOutput::SerialOutput(OpenedOutput opened, const tolp::TolpRunConfig& config)
+    : fastq_(std::move(opened.fastq)),
       container_(std::move(opened.container)),
       blocksize_(config.blocksize),
       level_(config.tolp_compress_level) {}
@@ -37,10 +34,7 @@ void SerialOutput::encode_pending() {
 
 void SerialOutput::close() {
   if (fastq_) {
-    fastq_->end_block();
-    IWriter& writer = fastq_->writer();
-    while (writer.has_pending()) writer.flush();
-    writer.close();
+    fastq_->close();
   } else {
     encode_pending();
     container_->writer().close();
@@ -49,17 +43,17 @@ void SerialOutput::close() {
 
 void SerialOutput::commit() {
   if (fastq_)
-    fastq_->writer().commit();
+    fastq_->commit();
   else
     container_->writer().commit();
 }
 
 void SerialOutput::remove() noexcept {
   if (fastq_) {
-    remove_fastq_output(*fastq_, path_);
+    fastq_->discard();
   } else {
     pending_.clear();
-    remove_block_output(*container_, path_);
+    container_->discard();
   }
 }
 
@@ -67,8 +61,8 @@ SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig& config, MemSto
                                        const std::vector<std::string>& inputs,
                                        const std::vector<NamedOutput>& named)
     : outputs_(config, store, inputs, named,
-               [&config](const std::string& path, OpenedOutput opened) {
-                 return std::make_unique<SerialOutput>(path, std::move(opened), config);
+               [&config](OpenedOutput opened) {
+                 return std::make_unique<SerialOutput>(std::move(opened), config);
                }) {}
 
 void SerialOutputRouter::write_reads(const std::string& path, const ReadPointers& reads) {

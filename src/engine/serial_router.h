@@ -25,7 +25,7 @@ namespace tolp_internal {
 // One output of the serial engine.
 class SerialOutput {
  public:
-  SerialOutput(const std::string& path, OpenedOutput opened, const tolp::TolpRunConfig& config);
+  SerialOutput(OpenedOutput opened, const tolp::TolpRunConfig& config);
   SerialOutput(const SerialOutput&) = delete;
   SerialOutput& operator=(const SerialOutput&) = delete;
 
@@ -42,7 +42,6 @@ class SerialOutput {
  private:
   void encode_pending();
 
-  std::string path_;
   std::unique_ptr<FastqWriter> fastq_;
   std::unique_ptr<ContainerWriter> container_;
   // Container reads not yet encoded: always fewer than `blocksize_`

@@ -56,6 +56,12 @@ void FastqWriter::write_piece(const ReadPointers& reads) {
 
 void FastqWriter::end_block() { encode_pending(); }
 
+void FastqWriter::close() {
+  end_block();
+  while (writer_->has_pending()) writer_->flush();
+  writer_->close();
+}
+
 // Members and frames are fixed slices of a block's text (the last one
 // shorter), so encoding each slice once it is whole, and the rest at the
 // block's end, gives the bytes of encoding the whole text at once.

@@ -36,6 +36,13 @@ class FastqWriter {
   void write_encoded(const std::string& bytes) { writer_->write_encoded(bytes.data(), bytes.size()); }
   const FastqEncoding& encoding() const { return encoding_; }
 
+  // Ends the current block, pushes out everything still pending and
+  // closes; the output keeps its temporary name until commit.
+  void close();
+  void commit() { writer_->commit(); }
+  // For a failed run; never throws (see IWriter::discard).
+  void discard() noexcept { writer_->discard(); }
+
   IWriter& writer() { return *writer_; }
   IWriter* operator->() { return writer_.get(); }
 
