@@ -17,31 +17,28 @@ void RoutePart::use_outputs(const std::vector<std::string>& paths) {
   last_id_ = UINT32_MAX;
 }
 
-uint32_t RoutePart::output_id(const std::string& path) {
-  if (last_id_ != UINT32_MAX && paths_[last_id_] == path) return last_id_;
-  uint32_t id = UINT32_MAX;
+uint32_t RoutePart::find(const std::string& path) {
   if (paths_.size() <= kLinearPaths) {
     for (uint32_t k = 0; k < paths_.size(); ++k)
-      if (paths_[k] == path) {
-        id = k;
-        break;
-      }
-  } else {
-    if (ids_.empty())
-      for (uint32_t k = 0; k < paths_.size(); ++k) ids_.emplace(paths_[k], k);
-    const auto found = ids_.find(path);
-    if (found != ids_.end()) id = found->second;
+      if (paths_[k] == path) return k;
+    return UINT32_MAX;
   }
+  if (ids_.empty())
+    for (uint32_t k = 0; k < paths_.size(); ++k) ids_.emplace(paths_[k], k);
+  const auto found = ids_.find(path);
+  return found == ids_.end() ? UINT32_MAX : found->second;
+}
+
+uint32_t RoutePart::output_id(const std::string& path) {
+  if (last_id_ != UINT32_MAX && paths_[last_id_] == path) return last_id_;
+  uint32_t id = find(path);
   if (id == UINT32_MAX) {
     id = static_cast<uint32_t>(paths_.size());
     paths_.push_back(path);
     routes_.emplace_back();
-    if (paths_.size() > kLinearPaths) {
-      if (ids_.empty())
-        for (uint32_t k = 0; k < paths_.size(); ++k) ids_.emplace(paths_[k], k);
-      else
-        ids_.emplace(path, id);
-    }
+    // Once built, the map follows every new path; until then find()
+    // builds it when the list grows long.
+    if (!ids_.empty()) ids_.emplace(path, id);
   }
   last_id_ = id;
   return id;

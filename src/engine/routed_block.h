@@ -47,6 +47,9 @@ class RoutePart {
   const tolp::Read& made(uint32_t index) const { return made_[index]; }
 
  private:
+  // The number of `path`, or UINT32_MAX when it has none yet.
+  uint32_t find(const std::string& path);
+
   std::vector<std::string> paths_;
   std::vector<std::vector<ReadRef>> routes_;
   std::vector<tolp::Read> made_;

@@ -23,19 +23,25 @@ std::vector<InputReader> open_readers(const std::vector<std::string>& inputs, Me
   return readers;
 }
 
+namespace {
+
+// A block that nobody else holds any more is refilled in place, so its read
+// vector keeps its capacity from block to block.
+std::shared_ptr<Block> recycled_or_new(std::shared_ptr<Block> previous) {
+  if (previous && previous.use_count() == 1) return previous;
+  return std::make_shared<Block>();
+}
+
+}  // namespace
+
 bool serial_read_joined_block(std::vector<InputReader>& readers, uint64_t block_number,
                               size_t reads, std::vector<uint64_t>& counts, JoinedBlock& joined) {
-  // Blocks that nobody else holds any more are refilled in place, so their
-  // read vectors keep their capacity from block to block.
   std::vector<std::shared_ptr<Block>> previous = std::move(joined.blocks);
   joined.reset(readers.size());
   bool any = false;
   for (size_t k = 0; k < readers.size(); ++k) {
-    std::shared_ptr<Block> block;
-    if (k < previous.size() && previous[k] && previous[k].use_count() == 1)
-      block = std::move(previous[k]);
-    else
-      block = std::make_shared<Block>();
+    std::shared_ptr<Block> block =
+        recycled_or_new(k < previous.size() ? std::move(previous[k]) : nullptr);
     block->block_index = block_number;
     block->reader_index = k;
     readers[k]->read_block(block->reads, reads);
@@ -67,7 +73,7 @@ class SerialSource {
 
   // Reads up to `wanted` batches of block `block` into `joined` and
   // returns how many it read. After a piece that read fewer than wanted,
-  // block_ended() says whether the run goes on with a new block.
+  // more_after_short_piece() says whether the run goes on with a new block.
   size_t read_piece(uint64_t block, size_t wanted, JoinedBlock& joined, bool block_started) {
     ended_input_ = false;
     if (order_ == InputOrder::side_by_side) {
@@ -91,15 +97,18 @@ class SerialSource {
   // Whether a short piece leaves more to read: only when it ended one of
   // several inputs read one after another.
   bool more_after_short_piece() const { return ended_input_ && current_ < readers_.size(); }
-  const std::vector<uint64_t>& counts() const { return counts_; }
+  // Inputs with more reads than the shortest. Inputs read one after
+  // another are never joined, so none has reads to spare.
+  std::vector<uint64_t> excess_readers() const {
+    if (order_ == InputOrder::one_after_another) return {};
+    return serial_excess_readers(counts_);
+  }
 
  private:
   size_t read_from_current(uint64_t block, size_t wanted, JoinedBlock& joined) {
-    std::shared_ptr<Block> previous =
-        joined.blocks.empty() ? nullptr : std::move(joined.blocks[0]);
-    joined.reset(1);
     std::shared_ptr<Block> piece =
-        previous && previous.use_count() == 1 ? std::move(previous) : std::make_shared<Block>();
+        recycled_or_new(joined.blocks.empty() ? nullptr : std::move(joined.blocks[0]));
+    joined.reset(1);
     piece->block_index = block;
     piece->reader_index = 0;
     readers_[current_]->read_block(piece->reads, wanted);
@@ -134,7 +143,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
     for (uint64_t b = 0; !ended; ++b) {
       if (config.interrupt_check && config.interrupt_check(config.interrupt_data)) {
         router.cleanup_outputs();
-        return serial_excess_readers(source.counts());
+        return source.excess_readers();
       }
       if (before_block) before_block();
       for (uint64_t done = 0; done < config.blocksize;) {
@@ -164,7 +173,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
     router.cleanup_outputs();
     throw;
   }
-  return serial_excess_readers(source.counts());
+  return source.excess_readers();
 }
 
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
