@@ -55,6 +55,18 @@ check_flag <- function(x, arg) {
 #'   `options(tolp.threads = 8)` changes it for the session. A number above
 #'   the number of processors is capped at that number. Outputs and results
 #'   are the same for any number.
+#' @param check_pairs With two or more inputs read as mates (R1, R2, ...),
+#'   whether to check that they are in step: at every record the read names
+#'   must agree once a trailing `/1` or `/2` and the comment (everything
+#'   from the first space or tab on) are left out, so `r7/1` and `r7/2`
+#'   agree, as do Casava's `M1:5:FC:1:1101:10:20 1:N:0:ACGT` and
+#'   `M1:5:FC:1:1101:10:20 2:N:0:ACGT`; and every input must hold the same
+#'   number of records. The first record out of step fails the call with a
+#'   `tolp_format_error` (see [tolp_conditions]) whose message names both
+#'   files, the record and both names, and the call's outputs are removed.
+#'   `FALSE` pairs reads by position only: inputs of different lengths then
+#'   give a warning and the records past the shortest one are left out. No
+#'   effect with one input.
 #' @name tolp_shared_params
 #' @keywords internal
 NULL

@@ -10,6 +10,7 @@
 #' empty for a label that never occurs.
 #'
 #' @inheritParams tolp_convert
+#' @inheritParams tolp_shared_params
 #' @param output_format Character vector of file templates, one per input,
 #'   each containing `{barcode}`, for example `"s_{barcode}_R1.fastq.gz"`.
 #'   Only the first `{barcode}` is replaced. The format of each file follows
@@ -34,12 +35,13 @@
 #'                      barcodes, max_distance = 1)
 #' counts
 tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
-                       threads = getOption("tolp.threads", 1L)) {
+                       threads = getOption("tolp.threads", 1L), check_pairs = TRUE) {
   check_paths(input, "input")
   check_paths(output_format, "output_format")
   check_sequences(barcodes, "barcodes")
-  records <- .Call(`_tolp_rcpp_tolp_demux_counted`, input, output_format, barcodes,
-                   check_max_distance(max_distance), check_threads(threads))
+  check_flag(check_pairs, "check_pairs")
+  records <- .Call(`_tolp_rcpp_tolp_demux_checked`, input, output_format, barcodes,
+                   check_max_distance(max_distance), check_threads(threads), check_pairs)
   paths <- t(vapply(names(records), function(label) {
     sub("{barcode}", label, output_format, fixed = TRUE)
   }, character(length(output_format))))

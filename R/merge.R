@@ -50,7 +50,7 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
                              max_mismatch_rate = 0.1,
                              consensus_mode = c("max", "mean", "r1", "r2"),
                              include_flanks = TRUE, reverse_complement_r2 = TRUE,
-                             threads = getOption("tolp.threads", 1L)) {
+                             threads = getOption("tolp.threads", 1L), check_pairs = TRUE) {
   check_paths(input, "input")
   if (length(input) != 2L) stop("`input` must hold two paths: R1 and R2", call. = FALSE)
   check_paths(output_merged, "output_merged")
@@ -70,7 +70,8 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
   consensus_mode <- match.arg(tolower(consensus_mode), c("max", "mean", "r1", "r2"))
   check_flag(include_flanks, "include_flanks")
   check_flag(reverse_complement_r2, "reverse_complement_r2")
-  .Call(`_tolp_rcpp_tolp_merge_pairs`, input, output_merged, output_unmerged,
+  check_flag(check_pairs, "check_pairs")
+  .Call(`_tolp_rcpp_tolp_merge_pairs_checked`, input, output_merged, output_unmerged,
         as.integer(min_overlap), as.double(max_mismatch_rate), consensus_mode, include_flanks,
-        reverse_complement_r2, check_threads(threads))
+        reverse_complement_r2, check_threads(threads), check_pairs)
 }

@@ -33,12 +33,15 @@ write_json_file <- function(content, path) {
 # hold one element, so readers need not tell one from many.
 report_figures <- function(x, sample) {
   settings <- x$settings
-  settings$adapter <- I(settings$adapter)
-  if (is.infinite(settings$max_n)) settings["max_n"] <- list(NULL)
+  for (arg in c("adapter", "trim_front", "trim_tail")) settings[[arg]] <- I(settings[[arg]])
+  for (arg in c("max_n", "max_length")) {
+    if (isTRUE(is.infinite(settings[[arg]]))) settings[arg] <- list(NULL)
+  }
   list(sample = sample, tolp_version = unname(as.character(getNamespaceVersion("tolp"))),
        paired = isTRUE(x$paired), input = I(x$input), output = I(x$output),
        unpaired = I(x$unpaired), settings = settings, records = as.list(x$records),
-       mates = x$mates, trimming = x$trimming, adapters = x$adapters)
+       mates = x$mates, trimming = x$trimming, adapter_used = x$adapter_used,
+       adapter_cuts = x$adapter_cuts, adapters = x$adapters)
 }
 
 multiqc_columns <- list(
@@ -56,9 +59,29 @@ multiqc_columns <- list(
                    format = "{:,.0f}", min = 0),
   too_many_n = list(title = "Too many N", description = "Reads (pairs) dropped for their N bases",
                     format = "{:,.0f}", min = 0),
+  too_long = list(title = "Too long",
+                  description = "Reads (pairs) dropped as too long after trimming",
+                  format = "{:,.0f}", min = 0),
+  low_complexity = list(title = "Low complexity",
+                        description = "Reads (pairs) dropped for too few bases that differ from the next",
+                        format = "{:,.0f}", min = 0),
   percent_read_through = list(title = "% read-through",
                               description = "Share of the pairs whose mates ran into the adapter",
-                              suffix = "%", format = "{:,.1f}", min = 0, max = 100))
+                              suffix = "%", format = "{:,.1f}", min = 0, max = 100),
+  adapter = list(title = "Adapter",
+                 description = "The adapter of each mate and how it was chosen (given, or detected from the mates' overlap, a known adapter or shared read ends)"),
+  percent_adapter_overlap = list(title = "% cut by overlap",
+                                 description = "Share of the reads cut where the mates' overlap showed the insert's end",
+                                 suffix = "%", format = "{:,.1f}", min = 0, max = 100),
+  percent_adapter_match = list(title = "% cut at adapter",
+                               description = "Share of the reads cut at an adapter match of their own or of their mate",
+                               suffix = "%", format = "{:,.1f}", min = 0, max = 100),
+  percent_short_end = list(title = "% 1-3 bases at end",
+                           description = "Share of the reads cut at 1 to 3 adapter bases at their very end",
+                           suffix = "%", format = "{:,.2f}", min = 0, max = 100, hidden = TRUE),
+  percent_indel = list(title = "% indel matches",
+                       description = "Share of the reads cut at an adapter match with an insertion or deletion",
+                       suffix = "%", format = "{:,.2f}", min = 0, max = 100, hidden = TRUE))
 
 # The MultiQC table section with this sample's row. Figures that do not
 # apply (read-through of single reads, shares of an empty input) are left

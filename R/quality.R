@@ -8,6 +8,7 @@
 #' never pass. Scores are Phred+33.
 #'
 #' @inheritParams tolp_convert
+#' @inheritParams tolp_shared_params
 #' @param min_mean_quality Smallest mean score a read may have.
 #' @param max_low_q_bases Largest number of low-scoring bases a read may have.
 #' @param low_q_threshold Scores below this count as low; a score equal to
@@ -24,15 +25,17 @@
 #' counts <- tolp_quality_filter(c(r1, r2), out, low_q_threshold = 25)
 #' counts
 tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_bases = 10,
-                                low_q_threshold = 15, threads = getOption("tolp.threads", 1L)) {
+                                low_q_threshold = 15, threads = getOption("tolp.threads", 1L),
+                                check_pairs = TRUE) {
   check_paths(input, "input")
   check_paths(output, "output")
   check_scalar(min_mean_quality, "min_mean_quality")
   check_scalar(max_low_q_bases, "max_low_q_bases", integer = TRUE)
   check_scalar(low_q_threshold, "low_q_threshold", integer = TRUE)
-  records <- .Call(`_tolp_rcpp_tolp_quality_filter_counted`, input, output,
+  check_flag(check_pairs, "check_pairs")
+  records <- .Call(`_tolp_rcpp_tolp_quality_filter_checked`, input, output,
                    as.double(min_mean_quality), as.integer(max_low_q_bases),
-                   as.integer(low_q_threshold), check_threads(threads))
+                   as.integer(low_q_threshold), check_threads(threads), check_pairs)
   paths <- rbind(output, NA_character_)
   invisible(new_tolp_counts("tolp_quality_filter", records, paths))
 }

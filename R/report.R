@@ -276,7 +276,7 @@ preprocess_section <- function(name, x) {
   figures <- summary(x)
   counts <- data.frame(figure = names(figures),
                        value = vapply(figures, function(v) {
-                         if (is.logical(v)) return(as.character(v))
+                         if (is.logical(v) || is.character(v)) return(as.character(v))
                          if (!is.na(v) && v == round(v)) return(format_count(v))
                          format_number(v, 2)
                        }, ""), stringsAsFactors = FALSE)

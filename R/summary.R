@@ -49,7 +49,7 @@
 #' tolp_summary(r1, max_reads = 100)$basic_stats_R1
 tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
                          max_reads = NULL, threads = getOption("tolp.threads", 1L),
-                         detail = FALSE) {
+                         detail = FALSE, check_pairs = TRUE) {
   check_paths(input, "input")
   if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
   check_flag(phred33, "phred33")
@@ -61,8 +61,11 @@ tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_r
     check_number(max_reads, "max_reads", min = 1, integer = TRUE)
   }
   check_flag(detail, "detail")
-  result <- .Call(`_tolp_rcpp_tolp_summary`, input, phred33, as.integer(min_overlap),
-                  as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads))
+  check_flag(check_pairs, "check_pairs")
+  result <- .Call(`_tolp_rcpp_tolp_summary_checked`, input, phred33, as.integer(min_overlap),
+                  as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads),
+                  check_pairs)
+  # The first pass has checked the mates: the second reads the same records.
   if (detail) {
     tables <- .Call(`_tolp_rcpp_tolp_summary_detail_sequences`, input, phred33,
                     as.double(max_reads), check_threads(threads))

@@ -3,17 +3,27 @@
 BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BENCH_DATA="$BENCH_ROOT/bench/data"
 BENCH_RESULTS="$BENCH_ROOT/bench/results"
-export R_LIBS="$BENCH_ROOT/.Rlib" R_LIBS_USER="$BENCH_ROOT/.Rlib"
+# The R library tolp (and edlibR) are taken from; another one measures
+# another build, e.g. TOLP_RLIB=/path/to/lib bash bench/preprocess.sh.
+TOLP_RLIB=${TOLP_RLIB:-$BENCH_ROOT/.Rlib}
+export R_LIBS="$TOLP_RLIB" R_LIBS_USER="$TOLP_RLIB"
 mkdir -p "$BENCH_DATA" "$BENCH_RESULTS"
+
+# bench_binary NAME: builds bench/NAME.cpp into build/NAME when missing or
+# older than its source, and prints the binary's path.
+bench_binary() {
+  local gen="$BENCH_ROOT/build/$1"
+  if [ ! -x "$gen" ] || [ "$BENCH_ROOT/bench/$1.cpp" -nt "$gen" ]; then
+    mkdir -p "$BENCH_ROOT/build"
+    g++ -O2 -std=c++17 -o "$gen" "$BENCH_ROOT/bench/$1.cpp" >&2 || return 1
+  fi
+  echo "$gen"
+}
 
 # bench_data PAIRS: generates bench/data/p<PAIRS>_R{1,2}.fastq once.
 bench_data() {
-  local pairs=$1
-  local gen="$BENCH_ROOT/build/gen_reads"
-  if [ ! -x "$gen" ] || [ "$BENCH_ROOT/bench/gen_reads.cpp" -nt "$gen" ]; then
-    mkdir -p "$BENCH_ROOT/build"
-    g++ -O2 -std=c++17 -o "$gen" "$BENCH_ROOT/bench/gen_reads.cpp"
-  fi
+  local pairs=$1 gen
+  gen=$(bench_binary gen_reads) || return 1
   if [ ! -s "$BENCH_DATA/p${pairs}_R2.fastq" ]; then
     "$gen" "$BENCH_DATA/p${pairs}" "$pairs"
   fi
@@ -172,13 +182,9 @@ adapter_data_prefix() {
 # bench/gen_adapter_reads.cpp once (again when the generator changed), with
 # what was made in _made.tsv, and gzips both mates at pigz's default level.
 bench_adapter_data() {
-  local pairs=$1 mean=${2:-250} sd=${3:-80} p m
-  local gen="$BENCH_ROOT/build/gen_adapter_reads"
+  local pairs=$1 mean=${2:-250} sd=${3:-80} p m gen
+  gen=$(bench_binary gen_adapter_reads) || return 1
   p=$(adapter_data_prefix "$pairs" "$mean" "$sd")
-  if [ ! -x "$gen" ] || [ "$BENCH_ROOT/bench/gen_adapter_reads.cpp" -nt "$gen" ]; then
-    mkdir -p "$BENCH_ROOT/build"
-    g++ -O2 -std=c++17 -o "$gen" "$BENCH_ROOT/bench/gen_adapter_reads.cpp"
-  fi
   if [ ! -s "${p}_made.tsv" ] || [ "$gen" -nt "${p}_made.tsv" ]; then
     "$gen" "$p" "$pairs" "$mean" "$sd" > "${p}_made.tsv.tmp" || return 1
     mv "${p}_made.tsv.tmp" "${p}_made.tsv"
@@ -189,4 +195,24 @@ bench_adapter_data() {
       mv "${p}_$m.fastq.gz.tmp" "${p}_$m.fastq.gz"
     fi
   done
+}
+
+# --- Reads with known inserts, for judging adapter trimming ----------------
+# short_insert_prefix SHAPE PAIRS: where bench_short_insert_data puts them
+# (the files add _R1.fastq, _R2.fastq, _truth.tsv and _made.tsv).
+short_insert_prefix() {
+  echo "$BENCH_DATA/si_${1}_${2}"
+}
+
+# bench_short_insert_data SHAPE PAIRS: generates the pairs of
+# bench/gen_short_inserts.cpp (SHAPE short or ordinary) once, again when the
+# generator changed, with what was made in _made.tsv.
+bench_short_insert_data() {
+  local p gen
+  gen=$(bench_binary gen_short_inserts) || return 1
+  p=$(short_insert_prefix "$1" "$2")
+  if [ ! -s "${p}_made.tsv" ] || [ "$gen" -nt "${p}_made.tsv" ]; then
+    "$gen" "$p" "$2" "$1" > "${p}_made.tsv.tmp" || { rm -f "${p}_made.tsv.tmp"; return 1; }
+    mv "${p}_made.tsv.tmp" "${p}_made.tsv"
+  fi
 }

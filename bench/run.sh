@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 benches=("$@")
-[ ${#benches[@]} -gt 0 ] || benches=(convert_plain formats parallel match qc run_r gzip scaling preprocess engine)
+[ ${#benches[@]} -gt 0 ] || benches=(convert_plain formats parallel match qc run_r gzip scaling preprocess trim_accuracy engine)
 for b in "${benches[@]}"; do
   echo "== $b"
   bash "$b.sh"

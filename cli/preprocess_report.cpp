@@ -58,8 +58,9 @@ struct Column {
   const char* title;
   const char* description;
   const char* suffix;  // nullptr = none
-  const char* format;
+  const char* format;  // nullptr = text
   std::optional<int> max;
+  bool hidden = false;
 };
 
 const Column kColumns[] = {
@@ -74,9 +75,46 @@ const Column kColumns[] = {
      "{:,.0f}", std::nullopt},
     {"too_many_n", "Too many N", "Reads (pairs) dropped for their N bases", nullptr, "{:,.0f}",
      std::nullopt},
+    {"too_long", "Too long", "Reads (pairs) dropped as too long after trimming", nullptr,
+     "{:,.0f}", std::nullopt},
+    {"low_complexity", "Low complexity",
+     "Reads (pairs) dropped for too few bases that differ from the next", nullptr, "{:,.0f}",
+     std::nullopt},
     {"percent_read_through", "% read-through",
      "Share of the pairs whose mates ran into the adapter", "%", "{:,.1f}", 100},
+    {"adapter", "Adapter",
+     "The adapter of each mate and how it was chosen (given, or detected from the mates' "
+     "overlap, a known adapter or shared read ends)",
+     nullptr, nullptr, std::nullopt},
+    {"percent_adapter_overlap", "% cut by overlap",
+     "Share of the reads cut where the mates' overlap showed the insert's end", "%", "{:,.1f}",
+     100},
+    {"percent_adapter_match", "% cut at adapter",
+     "Share of the reads cut at an adapter match of their own or of their mate", "%", "{:,.1f}",
+     100},
+    {"percent_short_end", "% 1-3 bases at end",
+     "Share of the reads cut at 1 to 3 adapter bases at their very end", "%", "{:,.2f}", 100,
+     true},
+    {"percent_indel", "% indel matches",
+     "Share of the reads cut at an adapter match with an insertion or deletion", "%", "{:,.2f}",
+     100, true},
 };
+
+// "TruSeq Adapter, Read 1 (overlap)", one such per mate, "R1: ...; R2: ..."
+// for pairs; a sequence stands for an adapter without a name.
+std::string adapter_label(const std::vector<tolp_internal::AdapterUsed>& used) {
+  std::string label;
+  for (size_t m = 0; m < used.size(); ++m) {
+    if (m > 0) label += "; ";
+    if (used.size() > 1) label += std::string(kMateNames[m]) + ": ";
+    if (used[m].source == "none" || used[m].source == "off") {
+      label += used[m].source;
+      continue;
+    }
+    label += (used[m].name.empty() ? used[m].sequence : used[m].name) + " (" + used[m].source + ")";
+  }
+  return label;
+}
 
 // A share in percent; none when there is nothing to share.
 std::optional<double> percent(uint64_t part, uint64_t whole) {
@@ -96,13 +134,30 @@ std::vector<std::optional<double>> multiqc_figures(const tolp_internal::Preproce
   }
   std::optional<double> read_through_share;
   if (result.paired) read_through_share = percent(read_through, records.input);
+  uint64_t reads_in = 0, overlap = 0, matched = 0, short_end = 0, indel = 0;
+  for (const tolp_internal::MateCounts& mate : result.mates) {
+    reads_in += mate.reads_in;
+    overlap += mate.cuts[tolp_internal::kCutOverlap];
+    for (const auto kind : {tolp_internal::kCutMates, tolp_internal::kCutAdapter,
+                            tolp_internal::kCutPartial, tolp_internal::kCutShortEnd})
+      matched += mate.cuts[kind];
+    short_end += mate.cuts[tolp_internal::kCutShortEnd];
+    indel += mate.indel_cuts;
+  }
   return {static_cast<double>(records.input),
           static_cast<double>(records.output),
           percent(records.output, records.input),
           percent(bases_trimmed, bases_in),
           static_cast<double>(records.too_short),
           static_cast<double>(records.too_many_n),
-          read_through_share};
+          static_cast<double>(records.too_long),
+          static_cast<double>(records.low_complexity),
+          read_through_share,
+          std::nullopt,  // the adapter's label, text
+          percent(overlap, reads_in),
+          percent(matched, reads_in),
+          percent(short_end, reads_in),
+          percent(indel, reads_in)};
 }
 
 void write_multiqc_members(JsonWriter& json, const PreprocessRun& run, const std::string& sample) {
@@ -120,18 +175,47 @@ void write_multiqc_members(JsonWriter& json, const PreprocessRun& run, const std
     json.key(column.id).begin_object();
     json.key("title").value(column.title);
     json.key("description").value(column.description);
-    if (column.suffix) json.key("suffix").value(column.suffix);
-    json.key("format").value(column.format);
-    json.key("min").value(0);
-    if (column.max) json.key("max").value(*column.max);
+    if (column.format) {
+      if (column.suffix) json.key("suffix").value(column.suffix);
+      json.key("format").value(column.format);
+      json.key("min").value(0);
+      if (column.max) json.key("max").value(*column.max);
+      if (column.hidden) json.key("hidden").value(true);
+    }
     json.end_object();
   }
   json.end_object();
   json.key("data").begin_object().key(sample).begin_object();
   const auto figures = multiqc_figures(run.result);
-  for (size_t i = 0; i < figures.size(); ++i)
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (!kColumns[i].format && !run.result.adapters_used.empty())
+      json.key(kColumns[i].id).value(adapter_label(run.result.adapters_used));
     if (figures[i]) json.key(kColumns[i].id).value(*figures[i]);
+  }
   json.end_object().end_object();
+}
+
+const char* adapter_choice_name(tolp_internal::AdapterChoice choice) {
+  switch (choice) {
+    case tolp_internal::AdapterChoice::detect: return "detect";
+    case tolp_internal::AdapterChoice::given: return "given";
+    default: return "off";
+  }
+}
+
+// null without a UMI; the index reads' path only when it is read from them.
+void write_umi(JsonWriter& json, const tolp_internal::UmiSettings& umi) {
+  json.key("umi");
+  if (umi.from == tolp_internal::UmiSource::none) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  json.key("from").value(tolp_internal::umi_source_name(umi.from));
+  json.key("length").value(umi.length);
+  json.key("skip").value(umi.skip);
+  if (umi.from == tolp_internal::UmiSource::index) json.key("index").value(umi.index);
+  json.end_object();
 }
 
 void write_settings(JsonWriter& json, const tolp_internal::PreprocessSettings& settings) {
@@ -144,6 +228,18 @@ void write_settings(JsonWriter& json, const tolp_internal::PreprocessSettings& s
   json.key("poly_g").value(settings.poly_g);
   json.key("error_rate").value(settings.error_rate);
   json.key("min_overlap").value(settings.min_overlap);
+  json.key("indels").value(settings.indels);
+  json.key("check_pairs").value(settings.check_pairs);
+  json.key("trim_front").begin_array(true);
+  for (const int bases : settings.trim_front) json.value(bases);
+  json.end_array();
+  json.key("trim_tail").begin_array(true);
+  for (const int bases : settings.trim_tail) json.value(bases);
+  json.end_array();
+  json.key("max_length").value(settings.max_length);  // Inf, no limit, is null
+  json.key("low_complexity").value(settings.low_complexity);
+  write_umi(json, settings.umi);
+  json.key("adapter_choice").value(adapter_choice_name(settings.adapter_choice));
   json.end_object();
 }
 
@@ -155,7 +251,9 @@ void write_tables(JsonWriter& json, const tolp_internal::PreprocessResult& resul
   json.key("input").value(records.input);
   json.key("output").value(records.output);
   json.key("too_short").value(records.too_short);
+  json.key("too_long").value(records.too_long);
   json.key("too_many_n").value(records.too_many_n);
+  json.key("low_complexity").value(records.low_complexity);
   json.end_object();
   json.key("mates").begin_array();
   for (size_t m = 0; m < result.mates.size(); ++m) {
@@ -168,6 +266,7 @@ void write_tables(JsonWriter& json, const tolp_internal::PreprocessResult& resul
     json.key("bases_out").value(mate.bases_out);
     json.key("unpaired_reads").value(mate.unpaired_reads);
     json.key("unpaired_bases").value(mate.unpaired_bases);
+    json.key("umi_reads").value(mate.umi_reads);
     json.end_object();
   }
   json.end_array();
@@ -179,6 +278,30 @@ void write_tables(JsonWriter& json, const tolp_internal::PreprocessResult& resul
       json.key(std::string("reads_") + kMateNames[m]).value(result.mates[m].steps[s].reads);
       json.key(std::string("bases_") + kMateNames[m]).value(result.mates[m].steps[s].bases);
     }
+    json.end_object();
+  }
+  json.end_array();
+  json.key("adapter_used").begin_array();
+  for (size_t m = 0; m < result.adapters_used.size(); ++m) {
+    const tolp_internal::AdapterUsed& used = result.adapters_used[m];
+    json.begin_object();
+    json.key("mate").value(kMateNames[m]);
+    json.key("sequence").value(used.sequence);
+    json.key("source").value(used.source);
+    json.key("name").value(used.name);
+    json.key("reads").value(used.reads);
+    json.key("sampled").value(used.sampled);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("adapter_cuts").begin_array();
+  for (size_t k = 0; k <= tolp_internal::kAdapterCutCount; ++k) {
+    json.begin_object();
+    const bool indel = k == tolp_internal::kAdapterCutCount;
+    json.key("kind").value(indel ? "indel" : tolp_internal::kAdapterCutNames[k]);
+    for (size_t m = 0; m < result.mates.size(); ++m)
+      json.key(std::string("reads_") + kMateNames[m])
+          .value(indel ? result.mates[m].indel_cuts : result.mates[m].cuts[k]);
     json.end_object();
   }
   json.end_array();

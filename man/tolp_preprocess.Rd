@@ -17,6 +17,13 @@ tolp_preprocess(
   error_rate = 0.1,
   min_overlap = 3,
   quality_cutoff_5 = 0,
+  indels = TRUE,
+  check_pairs = TRUE,
+  trim_front = 0,
+  trim_tail = 0,
+  max_length = Inf,
+  low_complexity = 0,
+  umi = NULL,
   threads = getOption("tolp.threads", 1L)
 )
 }
@@ -25,9 +32,9 @@ tolp_preprocess(
 
 \item{output}{One path per input for the reads that pass.}
 
-\item{adapter}{\code{NULL}, one adapter sequence used for both mates, or two
-(R1's, R2's), of \code{A}, \code{C}, \code{G}, \code{T} and \code{N} in any case. \code{NULL} trims
-no adapter from single reads, and only read-through from pairs.}
+\item{adapter}{\code{NULL} to detect the adapters from the reads, one adapter
+sequence used for both mates, or two (R1's, R2's), of \code{A}, \code{C}, \code{G},
+\code{T} and \code{N} in any case, or \code{FALSE} for no adapter trimming; see Steps.}
 
 \item{quality_cutoff}{Phred score for quality trimming at the 3' end,
 between 0 and 93; 0 turns it off.}
@@ -56,6 +63,34 @@ least 1.}
 \item{quality_cutoff_5}{Phred score for quality trimming at the 5' end,
 between 0 and 93; 0 turns it off.}
 
+\item{indels}{Whether adapter matches may carry insertions and deletions
+(each one error), as well as substitutions.}
+
+\item{check_pairs}{For pairs: whether every pair's names must agree
+(apart from a trailing \verb{/1} or \verb{/2} and the comment after the first
+space) and both inputs must end together. A disagreement stops the run
+with a \code{tolp_format_error} naming both files, the record and both
+names, and no output is left. \code{FALSE} skips both checks, and pairs are
+then cut to the shorter input.}
+
+\item{trim_front, trim_tail}{Bases cut off the 5' (after the UMI) and the
+3' end of every read before any other step judges it: one whole
+number, at least 0, for every mate, or two (R1's, R2's); see Steps.}
+
+\item{max_length}{Reads longer than this after trimming are dropped (a
+pair when either mate is); \code{Inf} turns the filter off. A whole number,
+at least 1 and at least \code{min_length}.}
+
+\item{low_complexity}{\code{0} (off), or a share in (0, 1]: reads whose share
+of bases that differ from the next base is below it are dropped; fastp
+suggests 0.3.}
+
+\item{umi}{\code{NULL} (no UMI), or a list of \code{from} (\code{"R1"}, \code{"R2"} or
+\code{"index"}), \code{length} (1 to 64 bases), optionally \code{skip} (bases before
+the UMI, default 0) and, exactly when \code{from = "index"}, \code{index}: the
+path of the index reads (\code{"I1.fastq.gz"}). The UMI goes into the names
+of the reads written; see Steps.}
+
 \item{threads}{Number of threads; 1 runs on the calling thread. The
 default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
@@ -67,17 +102,34 @@ An object of class \code{"tolp_preprocess"}, a list of:
 \itemize{
 \item \code{paired}: \code{TRUE} for pairs.
 \item \code{records}: the reads, or pairs for paired input, in the \code{input},
-written to \code{output}, dropped as \code{too_short} and as \code{too_many_n}: a
-named numeric vector whose \code{input} is the sum of the other three.
+written to \code{output}, dropped as \code{too_short}, \code{too_long},
+\code{too_many_n} and \code{low_complexity}: a named numeric vector whose
+\code{input} is the sum of the others.
 \item \code{mates}: a data frame with a row per mate (\code{mate} \code{"R1"}, \code{"R2"}) and
 columns \code{reads_in}, \code{bases_in}, \code{reads_out}, \code{bases_out} (written to
 \code{output}), \code{unpaired_reads} and \code{unpaired_bases} (written to
-\code{unpaired}).
+\code{unpaired}), and \code{umi_reads}: the reads whose record gave a whole
+UMI, counted over every input read (0 without \code{umi}).
 \item \code{trimming}: a data frame with a row per \code{step} (\code{"poly_g"},
-\code{"quality_5"}, \code{"quality_3"}, \code{"adapter"}, \code{"read_through"}) and
+\code{"quality_5"}, \code{"quality_3"}, \code{"adapter"}, \code{"read_through"}, \code{"umi"}
+(the UMI's bases and those skipped before it), \code{"front"}, \code{"tail"}) and
 columns \code{reads_R1}, \code{bases_R1} and, for pairs, \code{reads_R2},
 \code{bases_R2}: the reads each step cut and the bases it removed, counted
 over every input read, dropped ones too.
+\item \code{adapter_used}: a data frame with a row per mate: the adapter it was
+trimmed with (\code{sequence}, \code{""} for none), where it came from
+(\code{source}: \code{"given"}; detected by \code{"overlap"}, \code{"known"} or
+\code{"kmer"}; \code{"none"} when detection found none or none was given;
+\code{"off"}), the known adapter it is (\code{name}, \code{""} when unknown), and
+for a detected adapter the sampled reads that showed it (\code{reads}) of
+those sampled (\code{sampled}).
+\item \code{adapter_cuts}: a data frame with a row per \code{kind} of adapter cut and
+columns \code{reads_R1} (and \code{reads_R2}): reads cut where \code{"overlap"}
+(read-through) or the agreement of the \code{"mates"} put the insert's
+end, at their own whole \code{"adapter"}, at a \code{"partial"} adapter of 4 or
+more bases at the read's end, at 1 to 3 adapter bases at the very
+end (\code{"short_end"}, which one read in 64 ends in by chance), and of
+these the reads whose adapter alignment needed an \code{"indel"}.
 \item \code{adapters}: a data frame of the most common tails removed from each
 mate (\code{mate}, \code{sequence}, \code{reads}): up to five per mate, most
 frequent first, of tails of at least 8 bases, each given by its first
@@ -94,24 +146,56 @@ as a one-row data frame and
 form.
 }
 \description{
-Trims adapters, poly-G tails and poor-quality ends from single reads or
-read pairs, drops what ends up too short or too full of \code{N}, and counts
-what each step did. Reads are written in input order, with their names
-unchanged; the format of every path follows its ending, as for
-\code{\link[=tolp_convert]{tolp_convert()}}.
+Trims adapters, poly-G tails, poor-quality ends and fixed numbers of
+bases from single reads or read pairs, can move a UMI into the read
+names, drops what ends up too short, too long, too full of \code{N} or of too
+low complexity, and counts what each step did. Reads are written in
+input order, with their names unchanged but for the UMI; the format of
+every path follows its ending, as for \code{\link[=tolp_convert]{tolp_convert()}}.
 }
 \section{Steps}{
 
 Each read, or each pair, goes through these steps in this order. Every
 step only shortens what the earlier ones left, so the bases a step is
-said to remove are those it cut beyond the earlier cuts.
+said to remove are those it cut beyond the earlier cuts, and no base is
+counted by two steps.
 \enumerate{
+\item \strong{UMI} (\code{umi}), as UMI-tools \code{extract} and fastp \code{--umi} do. The
+UMI is the \code{length} bases after the first \code{skip} bases of R1 or R2
+(\code{from = "R1"}, \code{"R2"}), and these \code{skip + length} bases are removed
+from that read; or the \code{length} bases after \code{skip} of an index-read
+file (\code{from = "index"}, \code{index = "I1.fastq.gz"}) read in step with
+the inputs, whose names must agree with the mates' when \code{check_pairs}
+is on; then nothing is removed from R1 or R2. The UMI is appended with
+\verb{_} to the first word of the name of every read written, both mates
+of a pair, so that their names still agree and deduplication after
+alignment (UMI-tools \code{dedup}, its default separator \verb{_}) finds it:
+\verb{@M1:7:FC:1:1101:5:5 1:N:0:ACGT} becomes
+\verb{@M1:7:FC:1:1101:5:5_ACGTACGT 1:N:0:ACGT}. A trailing \verb{/1} or \verb{/2}
+stays at the end of the word (\code{r7_ACGTACGT/1}), where aligners look
+for it. A read shorter than \code{skip + length}, whose UMI would be cut
+short, is dropped with its mate as too short, whatever \code{min_length}
+says: a short UMI would be taken for another at deduplication. (fastp
+and cutadapt keep such a read with the shorter UMI it has. fastp's
+\code{--umi_skip} skips bases after the UMI, where \code{skip} here skips bases
+before it, as \code{X} in a UMI-tools pattern does.)
+\item \strong{Fixed trimming} (\code{trim_front}, \code{trim_tail}): that many bases off
+the 5' end (after the UMI's bases) and the 3' end of every read, as
+fastp's \code{-f}/\code{-t}/\code{-F}/\code{-T} and cutadapt's \code{-u} do, before any later
+step judges the read.
+
+The later steps look at what the fixed cuts left but place their cuts
+in the untrimmed read: the mates' overlap is found on the untrimmed
+mates (a UMI at R1's start is part of the fragment that R2 reads
+through), and a cut into bases that were taken already removes
+nothing more.
 \item \strong{Read-through} (pairs only). When a fragment is shorter than the
 reads, each mate runs past it into the adapter. The overlap of R1 with
-the reverse complement of R2, found on the untrimmed mates, gives the
-fragment's length, and both mates are cut to it. This needs no adapter
-sequence, so \code{adapter = NULL} on pairs still removes adapters, of
-whatever sequence, from every pair whose mates overlap.
+the reverse complement of R2 (at least 30 bases, at most one in ten
+differing), found on the untrimmed mates, gives the fragment's length,
+and both mates are cut to it. This needs no adapter sequence. Once the
+overlap has fixed the insert's end, no adapter is searched in these
+mates: the insert may end in the adapter's first bases by chance.
 \item \strong{Poly-G} (\code{poly_g = TRUE}). Two-colour instruments (NextSeq,
 NovaSeq) read "no signal" as G, so reads that run out of template end
 in a run of G; that tail is cut.
@@ -121,22 +205,52 @@ the end inwards it adds up \code{cutoff - quality} base by base, stops when
 the sum falls below zero, and cuts where the sum was largest. A few
 good bases inside a poor end therefore do not stop the cut. Qualities
 are Phred+33.
-\item \strong{Adapter}: the given adapter, searched for in what the quality step
-left (as cutadapt does: quality first, then the adapter). The adapter
-may match anywhere in the read with up to \code{error_rate} mismatches per
-matched base (substitutions only: unlike cutadapt, no insertions or
-deletions, which Illumina adapters rarely carry; the leftmost match
-wins), or only its start may appear at the very end of the
-read, as long as at least \code{min_overlap} bases of it do; the match and
-everything after it are cut. The defaults, \code{error_rate = 0.1} and
-\code{min_overlap = 3}, are cutadapt's. For single-end data the usual choice
-is \code{"AGATCGGAAGAGC"}, the start shared by both Illumina TruSeq
-adapters.
-\item \strong{Filters}: a read shorter than \code{min_length} after trimming is
-dropped as too short; one with more than \code{max_n} \code{N} bases as having
-too many N. A pair is dropped when either mate fails; it counts as too
-short if either mate is too short, else as having too many N. With
-\code{unpaired}, the mate that passed is written there.
+\item \strong{Adapter}, searched for in what the quality step left (as cutadapt
+does: quality first, then the adapter). The adapter may match anywhere
+in the read with up to \code{error_rate} errors per adapter base
+(substitutions, insertions and deletions; with \code{indels = FALSE}
+substitutions only), or only its start may appear at the very end of
+the read, as long as at least \code{min_overlap} bases of it do; the match
+and everything after it are cut. The defaults, \code{error_rate = 0.1} and
+\code{min_overlap = 3}, are cutadapt's. Adapters are aligned by their first
+64 bases.
+
+For pairs the two mates are held against each other: both read the
+same insert, so both carry adapter from the same place on, and R1's
+bases up to there are the reverse complement of R2's. The place where
+the mates agree cuts both, which finds inserts shorter than the 30
+bases read-through needs, and the right base when an indel in the
+adapter leaves its start in doubt. A mate whose adapter is too damaged
+to be found is cut where its mate's whole adapter starts. A few
+adapter bases at a mate's very end, which the mates do not confirm,
+are left: an insert that long would have shown in their overlap.
+
+Where the adapter comes from (\code{adapter}):
+\itemize{
+\item \code{NULL} (the default): detected in the first 100,000 reads (pairs) of
+the input. For pairs, the tails that mates read past their overlap
+are the adapters, whatever they are; otherwise reads holding the
+start of a known read-through adapter (TruSeq, Nextera, Illumina
+small RNA), extended by what follows in the reads; failing both, a
+sequence that many reads share from a varying place to their end.
+The result's \code{adapter_used} says what was found and how. Inputs read
+from a stream (standard input, a pipe) cannot be read twice: give
+the adapter, or \code{FALSE}.
+\item one or two sequences: used as given (one for both mates, or R1's
+and R2's).
+\item \code{FALSE}: no adapter trimming at all, neither the search nor
+read-through.
+}
+\item \strong{Filters}, in this order, on what trimming left: a read shorter
+than \code{min_length} is dropped as too short; one longer than
+\code{max_length} as too long (fastp's \code{--length_limit}); one with more
+than \code{max_n} \code{N} bases as having too many N; and one whose share of
+bases that differ from the next base is below \code{low_complexity} as of
+low complexity (fastp's \code{-y}/\code{-Y}: a run of one base scores 0, runs
+of a few bases each score low, random sequence about 0.75; fastp's
+suggested 0.3 is a good start). A pair is dropped when either mate fails, and
+counts for the first reason in this order that either mate failed
+for. With \code{unpaired}, the mate that passed is written there.
 }
 
 Every output exists afterwards, empty when no read went to it.
@@ -146,14 +260,16 @@ Every output exists afterwards, empty when no read went to it.
 
 With \code{report = "<stem>.json"} a JSON file is written that holds the
 sample name, the inputs and outputs, the settings (\code{max_n = Inf} is
-written as \code{null}) and every count of the result: \code{records}, and the
+written as \code{null}, as is \code{max_length = Inf} and \code{umi = NULL}) and every
+count of the result: \code{records}, and the
 tables \code{mates}, \code{trimming} and \code{adapters} as arrays of rows. The sample
 name is the report's file name without \code{.json} (and without a final
 \verb{_mqc}), so name each sample's report after the sample.
 
 The same file is also a MultiQC custom-content section: one table with a
 row per sample (reads in, reads out, percent kept, percent of bases
-trimmed, too short, too many N, percent read-through). MultiQC only
+trimmed, too short, too many N, too long, low complexity, percent
+read-through, the adapters and how reads were cut). MultiQC only
 picks up custom content from files named \verb{*_mqc.json}, so unless the
 report is already named so, the MultiQC part is written beside it as
 \verb{<stem>_mqc.json} too. \verb{multiqc <folder>} on a folder of such reports
@@ -164,9 +280,10 @@ gives one table for all samples.
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
 out <- tempfile(fileext = c("_R1.fastq.gz", "_R2.fastq.gz"))
-# Pairs: read-through removes adapters even without a sequence.
+# Pairs: the adapters are detected, and read-through finds the inserts.
 result <- tolp_preprocess(c(r1, r2), out)
 result
+result$adapter_used
 
 # Single reads, the TruSeq adapter, poly-G trimming and a report.
 dir <- tempfile("preprocess")
@@ -176,6 +293,12 @@ single <- tolp_preprocess(r1, file.path(dir, "sample.fastq.gz"),
                           max_n = 0.1, report = file.path(dir, "sample.json"))
 summary(single)
 list.files(dir)
+
+# The first 8 bases of R1 are a UMI: into both mates' names; 3 more
+# bases of each read's start are cut, and reads of little complexity go.
+umi <- tolp_preprocess(c(r1, r2), out, umi = list(from = "R1", length = 8),
+                       trim_front = 3, low_complexity = 0.3)
+umi$records
 
 # Keep the mates whose partner failed.
 lonely <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))

@@ -30,29 +30,36 @@ frame.
 }
 \description{
 \code{print()} shows the result of \code{\link[=tolp_preprocess]{tolp_preprocess()}} as a short summary:
-reads in and out, what was removed and why, reads and bases per mate,
-what each trimming step removed (steps that were off and removed nothing
-are left out) and the most common adapter tails. \code{format()} gives those
+reads in and out, what was removed and why (filters that were off and
+removed nothing are left out), reads and bases per mate, the UMI, what
+each trimming step removed (steps that were off and removed nothing are
+left out) and the most common adapter tails. \code{format()} gives those
 lines as a character vector.
 }
 \details{
 \code{summary()} returns the key figures as a one-row data frame, so the
 results of several samples can be \code{rbind()}-ed into one table: \code{paired},
 \code{records_in}, \code{records_out}, \code{percent_kept}, \code{too_short}, \code{too_many_n},
-\code{bases_in}, \code{bases_out}, \code{bases_trimmed} (by all trimming steps),
-\code{percent_bases_trimmed} (of \code{bases_in}) and \code{percent_read_through} (of
+\code{too_long}, \code{low_complexity}, \code{bases_in}, \code{bases_out}, \code{bases_trimmed} (by all trimming steps),
+\code{percent_bases_trimmed} (of \code{bases_in}), \code{percent_read_through} (of
 the pairs, those in which read-through trimming cut a mate, taken as the
-larger of the R1 and R2 counts; \code{NA} for single reads). Records are
-pairs for pairs, reads otherwise; percentages are \code{NA} without input.
+larger of the R1 and R2 counts; \code{NA} for single reads), \code{adapter} (each
+mate's adapter and how it was chosen, as in \code{"TruSeq Adapter, Read 1 (overlap)"}), and of the reads (both mates) those cut where the mates'
+overlap put the insert's end (\code{percent_adapter_overlap}), at an adapter
+match (\code{percent_adapter_match}), at 1 to 3 adapter bases at the very
+end (\code{percent_short_end}) and at a match with an indel
+(\code{percent_indel}). Records are pairs for pairs, reads otherwise;
+percentages are \code{NA} without input.
 
 \code{as.data.frame()} gives every figure in long form, one row each, with
 columns \code{section}, \code{mate} (\code{NA} for figures of whole records), \code{name}
 and \code{value}:\tabular{lll}{
    \code{section} \tab \code{name} \tab \code{value} \cr
-   \code{"records"} \tab \code{"input"}, \code{"output"}, \code{"too_short"}, \code{"too_many_n"} \tab records \cr
-   \code{"mates"} \tab \code{"reads_in"}, \code{"bases_in"}, \code{"reads_out"}, \code{"bases_out"}, \code{"unpaired_reads"}, \code{"unpaired_bases"} \tab reads or bases of the mate \cr
+   \code{"records"} \tab \code{"input"}, \code{"output"}, \code{"too_short"}, \code{"too_long"}, \code{"too_many_n"}, \code{"low_complexity"} \tab records \cr
+   \code{"mates"} \tab \code{"reads_in"}, \code{"bases_in"}, \code{"reads_out"}, \code{"bases_out"}, \code{"unpaired_reads"}, \code{"unpaired_bases"}, \code{"umi_reads"} \tab reads or bases of the mate \cr
    \code{"trimmed_reads"} \tab the step \tab reads of the mate that the step cut \cr
    \code{"trimmed_bases"} \tab the step \tab bases it removed from them \cr
+   \code{"adapter_cuts"} \tab the kind of cut \tab reads of the mate cut so \cr
    \code{"adapters"} \tab the tail's sequence \tab reads of the mate with that tail \cr
 }
 }

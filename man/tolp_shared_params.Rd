@@ -9,6 +9,19 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{check_pairs}{With two or more inputs read as mates (R1, R2, ...),
+whether to check that they are in step: at every record the read names
+must agree once a trailing \verb{/1} or \verb{/2} and the comment (everything
+from the first space or tab on) are left out, so \code{r7/1} and \code{r7/2}
+agree, as do Casava's \verb{M1:5:FC:1:1101:10:20 1:N:0:ACGT} and
+\verb{M1:5:FC:1:1101:10:20 2:N:0:ACGT}; and every input must hold the same
+number of records. The first record out of step fails the call with a
+\code{tolp_format_error} (see \link{tolp_conditions}) whose message names both
+files, the record and both names, and the call's outputs are removed.
+\code{FALSE} pairs reads by position only: inputs of different lengths then
+give a warning and the records past the shortest one are left out. No
+effect with one input.}
 }
 \description{
 Arguments shared by tolp's functions

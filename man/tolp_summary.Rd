@@ -11,7 +11,8 @@ tolp_summary(
   max_mismatch_rate = 0.1,
   max_reads = NULL,
   threads = getOption("tolp.threads", 1L),
-  detail = FALSE
+  detail = FALSE,
+  check_pairs = TRUE
 )
 }
 \arguments{
@@ -37,6 +38,19 @@ per position, the duplication levels, the over-represented sequences
 and the adapter content of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} with
 \code{sequences = TRUE} (one second pass over the input), which
 \link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
+
+\item{check_pairs}{With two or more inputs read as mates (R1, R2, ...),
+whether to check that they are in step: at every record the read names
+must agree once a trailing \verb{/1} or \verb{/2} and the comment (everything
+from the first space or tab on) are left out, so \code{r7/1} and \code{r7/2}
+agree, as do Casava's \verb{M1:5:FC:1:1101:10:20 1:N:0:ACGT} and
+\verb{M1:5:FC:1:1101:10:20 2:N:0:ACGT}; and every input must hold the same
+number of records. The first record out of step fails the call with a
+\code{tolp_format_error} (see \link{tolp_conditions}) whose message names both
+files, the record and both names, and the call's outputs are removed.
+\code{FALSE} pairs reads by position only: inputs of different lengths then
+give a warning and the records past the shortest one are left out. No
+effect with one input.}
 }
 \value{
 A list of class \code{"tolp_summary"} holding data frames named

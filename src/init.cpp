@@ -51,6 +51,12 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_summary_detail", as_dl_func(&_tolp_rcpp_tolp_summary_detail), 4},
     {"_tolp_rcpp_tolp_summary_detail_sequences",
      as_dl_func(&_tolp_rcpp_tolp_summary_detail_sequences), 4},
+    {"_tolp_rcpp_tolp_quality_filter_checked",
+     as_dl_func(&_tolp_rcpp_tolp_quality_filter_checked), 7},
+    {"_tolp_rcpp_tolp_demux_checked", as_dl_func(&_tolp_rcpp_tolp_demux_checked), 6},
+    {"_tolp_rcpp_tolp_merge_pairs_checked", as_dl_func(&_tolp_rcpp_tolp_merge_pairs_checked), 10},
+    {"_tolp_rcpp_tolp_summary_checked", as_dl_func(&_tolp_rcpp_tolp_summary_checked), 7},
+    {"_tolp_rcpp_tolp_preprocess_run", as_dl_func(&_tolp_rcpp_tolp_preprocess_run), 5},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "ops/demux.h"
+#include "pair_check.h"
 #include "paths.h"
 #include "run_options.h"
 #include "tsv.h"
@@ -17,6 +18,7 @@ struct DemuxArguments {
   std::vector<std::string> output;
   std::vector<std::string> barcodes;
   int max_distance = 0;
+  bool check_pairs = true;
   RunOptions run;
 };
 
@@ -37,6 +39,7 @@ void add_demux_command(CLI::App& app) {
       ->required();
   command->add_option("--max-distance", args->max_distance, "Substitutions allowed")
       ->capture_default_str();
+  add_pair_check_option(*command, args->check_pairs);
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths =
@@ -46,7 +49,8 @@ void add_demux_command(CLI::App& app) {
                                            args->max_distance);
     });
     const std::vector<uint64_t> records = tolp_internal::demux(
-        paths.input, paths.output, args->barcodes, args->max_distance, args->run.threads);
+        paths.input, paths.output, args->barcodes, args->max_distance, args->run.threads,
+        args->check_pairs);
     std::vector<std::string> labels = args->barcodes;
     labels.push_back("NO_MATCH");
     labels.push_back("MULTI_MATCH");

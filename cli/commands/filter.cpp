@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "ops/quality_filter.h"
+#include "pair_check.h"
 #include "paths.h"
 #include "run_options.h"
 #include "tsv.h"
@@ -18,6 +19,7 @@ struct FilterArguments {
   double min_mean_quality = 20;
   int max_low_q_bases = 10;
   int low_q_threshold = 15;
+  bool check_pairs = true;
   RunOptions run;
 };
 
@@ -39,6 +41,7 @@ void add_filter_command(CLI::App& app) {
       ->capture_default_str();
   command->add_option("--low-q-threshold", args->low_q_threshold, "Scores below this are low")
       ->capture_default_str();
+  add_pair_check_option(*command, args->check_pairs);
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
@@ -49,7 +52,7 @@ void add_filter_command(CLI::App& app) {
     });
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
         paths.input, paths.output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
-        args->run.threads);
+        args->run.threads, args->check_pairs);
     print_tsv(table_stream(has_standard_output(args->output)), {"label", "records"},
               {{"kept", std::to_string(counts.kept)}, {"dropped", std::to_string(counts.dropped)}});
   });

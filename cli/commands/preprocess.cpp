@@ -23,6 +23,10 @@ struct PreprocessArguments {
   std::vector<std::string> unpaired;
   std::string report;
   tolp_internal::PreprocessSettings settings;
+  bool no_adapter = false;
+  bool no_indels = false;
+  bool no_check_pairs = false;
+  std::string umi_from = "none";
   RunOptions run;
 };
 
@@ -46,10 +50,13 @@ std::string check_max_n(const std::string& text) {
 std::vector<TsvRow> count_rows(const tolp_internal::PreprocessResult& result) {
   using std::to_string;
   const tolp_internal::RecordCounts& records = result.records;
-  std::vector<TsvRow> rows = {{"records", "input", "all", to_string(records.input)},
-                              {"records", "output", "all", to_string(records.output)},
-                              {"records", "too_short", "all", to_string(records.too_short)},
-                              {"records", "too_many_n", "all", to_string(records.too_many_n)}};
+  std::vector<TsvRow> rows = {
+      {"records", "input", "all", to_string(records.input)},
+      {"records", "output", "all", to_string(records.output)},
+      {"records", "too_short", "all", to_string(records.too_short)},
+      {"records", "too_long", "all", to_string(records.too_long)},
+      {"records", "too_many_n", "all", to_string(records.too_many_n)},
+      {"records", "low_complexity", "all", to_string(records.low_complexity)}};
   for (size_t m = 0; m < result.mates.size(); ++m) {
     const tolp_internal::MateCounts& mate = result.mates[m];
     const std::string name = kMateNames[m];
@@ -59,6 +66,7 @@ std::vector<TsvRow> count_rows(const tolp_internal::PreprocessResult& result) {
     rows.push_back({"mates", "bases_out", name, to_string(mate.bases_out)});
     rows.push_back({"mates", "unpaired_reads", name, to_string(mate.unpaired_reads)});
     rows.push_back({"mates", "unpaired_bases", name, to_string(mate.unpaired_bases)});
+    rows.push_back({"mates", "umi_reads", name, to_string(mate.umi_reads)});
     for (size_t s = 0; s < tolp_internal::kTrimStepCount; ++s) {
       rows.push_back({"trimmed_reads", tolp_internal::kTrimStepNames[s], name,
                       to_string(mate.steps[s].reads)});
@@ -66,10 +74,56 @@ std::vector<TsvRow> count_rows(const tolp_internal::PreprocessResult& result) {
                       to_string(mate.steps[s].bases)});
     }
   }
+  for (size_t m = 0; m < result.mates.size(); ++m) {
+    const tolp_internal::MateCounts& mate = result.mates[m];
+    for (size_t k = 0; k < tolp_internal::kAdapterCutCount; ++k)
+      rows.push_back({"adapter_cuts", tolp_internal::kAdapterCutNames[k], kMateNames[m],
+                      to_string(mate.cuts[k])});
+    rows.push_back({"adapter_cuts", "indel", kMateNames[m], to_string(mate.indel_cuts)});
+  }
+  for (size_t m = 0; m < result.adapters_used.size(); ++m) {
+    const tolp_internal::AdapterUsed& used = result.adapters_used[m];
+    rows.push_back({"adapter_used", "sequence", kMateNames[m], used.sequence});
+    rows.push_back({"adapter_used", "source", kMateNames[m], used.source});
+    rows.push_back({"adapter_used", "name", kMateNames[m], used.name});
+  }
   for (size_t m = 0; m < result.adapters.size(); ++m)
     for (const tolp_internal::TailCount& tail : result.adapters[m])
       rows.push_back({"adapter_tail", tail.sequence, kMateNames[m], to_string(tail.reads)});
   return rows;
+}
+
+// The UMI and fixed-trimming options: what users know from fastp and
+// UMI-tools.
+void add_umi_and_trim_options(CLI::App& command, PreprocessArguments& args) {
+  tolp_internal::PreprocessSettings& settings = args.settings;
+  CLI::Option* from =
+      command
+          .add_option("--umi-from", args.umi_from,
+                      "Move a UMI into the read names (after \"_\" in the first word), read "
+                      "from the start of R1, of R2, or of index reads (--umi-index)")
+          ->check(CLI::IsMember({"R1", "R2", "index"}));
+  CLI::Option* length =
+      command.add_option("--umi-length", settings.umi.length, "Bases of the UMI, 1 to 64");
+  from->needs(length);
+  length->needs(from);
+  command.add_option("--umi-skip", settings.umi.skip,
+                     "Bases before the UMI, removed from R1 or R2 with it")
+      ->capture_default_str()
+      ->needs(from);
+  command.add_option("--umi-index", settings.umi.index,
+                     "Index reads (I1) read in step with the inputs, for --umi-from index")
+      ->needs(from);
+  command
+      .add_option("--trim-front", settings.trim_front,
+                  "Bases cut off the 5' end of every read first; give two for R1's and R2's")
+      ->expected(1, 2)
+      ->capture_default_str();
+  command
+      .add_option("--trim-tail", settings.trim_tail,
+                  "Bases cut off the 3' end of every read first; give two for R1's and R2's")
+      ->expected(1, 2)
+      ->capture_default_str();
 }
 
 }  // namespace
@@ -85,9 +139,20 @@ void add_preprocess_command(CLI::App& app) {
   command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
       ->required()
       ->expected(1, 2);
-  command->add_option("--adapter", settings.adapter,
-                      "3' adapter; give it twice for R1's and R2's of a pair")
-      ->expected(1, 2);
+  CLI::Option* adapter =
+      command
+          ->add_option("--adapter", settings.adapter,
+                       "3' adapter; give it twice for R1's and R2's of a pair (default: "
+                       "detected from the first reads)")
+          ->expected(1, 2);
+  command
+      ->add_flag("--no-adapter", args->no_adapter,
+                 "No adapter trimming at all: neither the adapter nor the mates' overlap")
+      ->excludes(adapter);
+  command->add_flag("--no-indels", args->no_indels,
+                    "Adapter matches allow substitutions only, no insertions or deletions");
+  command->add_flag("--no-check-pairs", args->no_check_pairs,
+                    "Pairs: do not check that the mates' names agree and both inputs end together");
   command->add_option("--quality-cutoff", settings.quality_cutoff, "3' quality cutoff (0 = off)")
       ->capture_default_str();
   command->add_option("--quality-cutoff-5", settings.quality_cutoff_5,
@@ -95,6 +160,11 @@ void add_preprocess_command(CLI::App& app) {
       ->capture_default_str();
   command->add_option("--min-length", settings.min_length, "Shorter reads are dropped (0 = off)")
       ->capture_default_str();
+  command->add_option("--max-length", settings.max_length,
+                      "Longer reads after trimming are dropped (default Inf)");
+  command->add_option("--low-complexity", settings.low_complexity,
+                      "Drop reads whose share of bases that differ from the next is below "
+                      "this, in (0, 1]; fastp suggests 0.3 (default 0 = off)");
   command->add_option("--max-n", settings.max_n,
                       "Most N a read may hold: a count, or a fraction below 1 (default Inf)")
       ->check(CLI::Validator(check_max_n, "NUMBER"));
@@ -108,14 +178,30 @@ void add_preprocess_command(CLI::App& app) {
       ->expected(2);
   command->add_option("--report", args->report,
                       "JSON report FILE.json, with its MultiQC part also in FILE_mqc.json");
+  add_umi_and_trim_options(*command, *args);
   add_run_options(*command, args->run);
   command->callback([args] {
     require_one_per_input(args->input, args->output, "--output");
     if (!args->report.empty()) check_report_path(args->report);
-    for (std::string& adapter : args->settings.adapter)
+    tolp_internal::PreprocessSettings& settings = args->settings;
+    for (std::string& adapter : settings.adapter)
       std::transform(adapter.begin(), adapter.end(), adapter.begin(),
                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const auto input = input_paths(args->input);
+    settings.adapter_choice = args->no_adapter          ? tolp_internal::AdapterChoice::off
+                              : settings.adapter.empty() ? tolp_internal::AdapterChoice::detect
+                                                         : tolp_internal::AdapterChoice::given;
+    settings.indels = !args->no_indels;
+    settings.check_pairs = !args->no_check_pairs;
+    settings.umi.from = tolp_internal::umi_source_named(args->umi_from);
+    // The index reads are an input too: standard input serves one of all.
+    std::vector<std::string> given_inputs = args->input;
+    if (!settings.umi.index.empty()) given_inputs.push_back(settings.umi.index);
+    std::vector<std::string> input = input_paths(given_inputs);
+    tolp_internal::PreprocessSettings run_settings = settings;
+    if (!settings.umi.index.empty()) {
+      run_settings.umi.index = input.back();
+      input.pop_back();
+    }
     std::vector<std::string> given_outputs = args->output;
     given_outputs.insert(given_outputs.end(), args->unpaired.begin(), args->unpaired.end());
     const auto output = output_paths(args->output);
@@ -123,11 +209,11 @@ void add_preprocess_command(CLI::App& app) {
     // Only one of all the outputs may be standard output.
     output_paths(given_outputs);
     check_arguments([&] {
-      tolp_internal::check_preprocess_arguments(input, output, unpaired, args->settings);
+      tolp_internal::check_preprocess_arguments(input, output, unpaired, run_settings);
     });
     apply_format_options(args->run);
     const tolp_internal::PreprocessResult result = tolp_internal::preprocess_reads(
-        input, output, unpaired, args->settings, args->run.threads);
+        input, output, unpaired, run_settings, args->run.threads);
     print_tsv(table_stream(has_standard_output(given_outputs)),
               {"section", "name", "mate", "value"}, count_rows(result));
     if (!args->report.empty())

@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "ops/summary.h"
+#include "pair_check.h"
 #include "paths.h"
 #include "run_options.h"
 #include "summary_json.h"
@@ -24,6 +25,7 @@ struct SummaryArguments {
   double max_mismatch_rate = 0.1;
   unsigned long long max_reads = 0;
   std::string format = "tsv";
+  bool check_pairs = true;
   RunOptions run;
 };
 
@@ -96,13 +98,14 @@ void add_summary_command(CLI::App& app) {
   command->add_option("--format", args->format, "Table format: tsv, or json for one JSON object")
       ->check(CLI::IsMember({"tsv", "json"}))
       ->capture_default_str();
+  add_pair_check_option(*command, args->check_pairs);
   add_run_options(*command, args->run);
   command->callback([args] {
     const auto input = input_paths(args->input);
     apply_format_options(args->run);
     const tolp_internal::SummaryResult result =
         run_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
-                          args->max_reads, args->run.threads);
+                          args->max_reads, args->run.threads, args->check_pairs);
     if (args->format == "json") {
       print_summary_json(std::cout, args->input, result);
       return;

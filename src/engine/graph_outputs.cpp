@@ -170,6 +170,7 @@ void GraphOutputs::submit_current(BlockFormatGraphOutput& container) {
 }
 
 void GraphOutputs::route(const std::shared_ptr<const RoutedBlock>& block) {
+  block->rethrow_deferred_failure();
   return_freed_memory();
   block->for_each_output([&](const std::string& path, ReadPointers& reads) {
     GraphOutput& output = outputs_.get(path);

@@ -189,6 +189,7 @@ class GraphOutputs {
   // encoders, one job per FASTQ path and one per full container block,
   // opening writers on first use. When the encoders fall behind it encodes
   // too, and waits when they are all busy, so that memory stays bounded.
+  // First rethrows the failure a kernel deferred to the block.
   void route(const std::shared_ptr<const RoutedBlock>& block);
 
   // Once the graph is idle after the last block: queues every partly

@@ -49,6 +49,11 @@ void RoutePart::route_made(uint32_t output, tolp::Read&& read) {
   routes_[output].push_back(ReadRef{ReadRef::kMadeSlot, static_cast<uint32_t>(made_.size() - 1)});
 }
 
+void RoutedBlock::rethrow_deferred_failure() const {
+  for (const RoutePart& part : parts)
+    if (part.deferred_failure()) std::rethrow_exception(part.deferred_failure());
+}
+
 namespace routed_detail {
 
 void gather_parts(const RoutedBlock& block,

@@ -6,8 +6,10 @@
 #define TOLP_ENGINE_ROUTED_BLOCK_H
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/read.h"
@@ -46,6 +48,13 @@ class RoutePart {
   const std::vector<ReadRef>& routes(uint32_t output) const { return routes_[output]; }
   const tolp::Read& made(uint32_t index) const { return made_[index]; }
 
+  // A failure the kernel found in this part, raised only when the route
+  // stage reaches the part. That stage sees parts in input order, so a
+  // run fails at the earliest failing read whatever order its blocks were
+  // processed in.
+  void defer_failure(std::exception_ptr failure) { deferred_failure_ = std::move(failure); }
+  const std::exception_ptr& deferred_failure() const { return deferred_failure_; }
+
  private:
   // The number of `path`, or UINT32_MAX when it has none yet.
   uint32_t find(const std::string& path);
@@ -55,6 +64,7 @@ class RoutePart {
   std::vector<tolp::Read> made_;
   std::unordered_map<std::string, uint32_t> ids_;  // filled only when paths are looked up
   uint32_t last_id_ = UINT32_MAX;
+  std::exception_ptr deferred_failure_;
 };
 
 // A processed block: the input blocks it points into, its parts in read
@@ -63,6 +73,10 @@ struct RoutedBlock {
   uint64_t block_index = 0;
   JoinedBlock joined;
   std::vector<RoutePart> parts;
+
+  // Rethrows the deferred failure of the first part that has one; the
+  // route stages of both engines call it before they write the block.
+  void rethrow_deferred_failure() const;
 
   const tolp::Read& read(const RoutePart& part, ReadRef ref) const {
     return ref.slot == ReadRef::kMadeSlot ? part.made(ref.index)

@@ -18,12 +18,15 @@ int capped_thread_count(int requested) {
 
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKernel kernel,
                                  int threads, const tolp::TolpRunConfig& config,
-                                 const std::vector<NamedOutput>& outputs) {
+                                 const std::vector<NamedOutput>& outputs,
+                                 const ReadCountCheck& check_counts) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   threads = capped_thread_count(threads);
   if (threads > 1)
-    return parallel_tolp_run(inputs, std::move(kernel), threads, config, mem_store, outputs);
-  return serial_tolp_run(inputs, kernel, config, mem_store, outputs);
+    return parallel_tolp_run(inputs, std::move(kernel), threads, config, mem_store, outputs,
+                             check_counts);
+  return serial_tolp_run(inputs, kernel, config, mem_store, outputs, InputOrder::side_by_side,
+                         check_counts);
 }
 
 namespace {
@@ -44,7 +47,8 @@ struct HostPoll {
 }  // namespace
 
 void run_operation(const std::vector<std::string>& inputs, const std::vector<NamedOutput>& outputs,
-                   BlockKernel kernel, int threads, tolp::TolpRunConfig config) {
+                   BlockKernel kernel, int threads, tolp::TolpRunConfig config,
+                   const ReadCountCheck& check_counts) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   RunHost& host = current_run_host();
   HostPoll poll{&host};
@@ -58,7 +62,7 @@ void run_operation(const std::vector<std::string>& inputs, const std::vector<Nam
   std::vector<uint64_t> excess;
   {
     const Ended ended{host};
-    excess = run_engine(inputs, std::move(kernel), threads, config, outputs);
+    excess = run_engine(inputs, std::move(kernel), threads, config, outputs, check_counts);
   }
   host.report(inputs, excess, poll.stopped);
 }

@@ -11,6 +11,7 @@
 #include "core/read.h"
 #include "engine/block_kernel.h"
 #include "engine/output_files.h"
+#include "engine/read_count_check.h"
 
 namespace tolp_internal {
 
@@ -18,9 +19,11 @@ namespace tolp_internal {
 // (current_run_host): polls it for interrupts, reports the excess-read
 // notice or the stop to it. The `outputs` the operation names are checked
 // against each other before anything is opened, and each exists after a
-// successful run even when no read went to it.
+// successful run even when no read went to it. `check_counts`, when set,
+// sees the records of every input before the outputs are committed.
 void run_operation(const std::vector<std::string>& inputs, const std::vector<NamedOutput>& outputs,
-                   BlockKernel kernel, int threads, tolp::TolpRunConfig config);
+                   BlockKernel kernel, int threads, tolp::TolpRunConfig config,
+                   const ReadCountCheck& check_counts = {});
 inline void run_operation(const std::vector<std::string>& inputs,
                           const std::vector<NamedOutput>& outputs, tolp::Kernel kernel,
                           int threads, tolp::TolpRunConfig config) {
@@ -39,7 +42,8 @@ int capped_thread_count(int requested);
 // given.
 std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKernel kernel,
                                  int threads, const tolp::TolpRunConfig& config,
-                                 const std::vector<NamedOutput>& outputs = {});
+                                 const std::vector<NamedOutput>& outputs = {},
+                                 const ReadCountCheck& check_counts = {});
 inline std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs,
                                         tolp::Kernel kernel, int threads,
                                         const tolp::TolpRunConfig& config,

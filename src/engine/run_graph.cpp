@@ -26,8 +26,11 @@ uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
                            tolp::TolpRunConfig config, MemStore& store,
-                           const std::vector<NamedOutput>& named, InputOrder order)
-    : TolpRunGraph(inputs, config, store, &kernel, named, order) {}
+                           const std::vector<NamedOutput>& named, InputOrder order,
+                           ReadCountCheck check_counts)
+    : TolpRunGraph(inputs, config, store, &kernel, named, order) {
+  if (input_order_ == InputOrder::side_by_side) check_counts_ = std::move(check_counts);
+}
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                            MemStore& store, const std::vector<NamedOutput>& named)
@@ -197,6 +200,9 @@ void TolpRunGraph::wait_and_flush() {
     cleanup_outputs();
     return;
   }
+  // Every block was routed, so every reader has stopped: the counts are
+  // final.
+  if (check_counts_) check_counts_(counts_within_max_reads(reads_read_, config_.max_reads));
   outputs_.release_partial_blocks();
   wait_for_graph(false);
   outputs_.close();
@@ -259,10 +265,12 @@ std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
 std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
                                         BlockKernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
-                                        MemStore& store, const std::vector<NamedOutput>& named) {
+                                        MemStore& store, const std::vector<NamedOutput>& named,
+                                        const ReadCountCheck& check_counts) {
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism,
                           static_cast<size_t>(threads));
-  TolpRunGraph graph(inputs, std::move(kernel), config, store, named);
+  TolpRunGraph graph(inputs, std::move(kernel), config, store, named, InputOrder::side_by_side,
+                     check_counts);
   return graph.run();
 }
 

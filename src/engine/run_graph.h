@@ -50,6 +50,7 @@
 #include "engine/graph_outputs.h"
 #include "engine/input_order.h"
 #include "engine/input_progress.h"
+#include "engine/read_count_check.h"
 #include "io/input_reader.h"
 
 namespace tolp_internal {
@@ -62,11 +63,14 @@ class TolpRunGraph {
 
   // In-graph kernel. Opens every input, then the `named` outputs; an open
   // failure throws before anything is written.
-  // .mem inputs and outputs live in `store`.
+  // .mem inputs and outputs live in `store`. Side by side, `check_counts`
+  // (when set) sees the records of every input once the graph has run dry
+  // and before the outputs are committed.
   TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel kernel,
                tolp::TolpRunConfig config, MemStore& store,
                const std::vector<NamedOutput>& named = {},
-               InputOrder order = InputOrder::side_by_side);
+               InputOrder order = InputOrder::side_by_side,
+               ReadCountCheck check_counts = {});
   // Process stage on the calling thread, for run_on_caller().
   TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                MemStore& store, const std::vector<NamedOutput>& named = {});
@@ -136,6 +140,7 @@ class TolpRunGraph {
   std::vector<uint64_t> reads_read_;
   std::atomic<uint64_t> last_block_;
   BlockKernel kernel_;
+  ReadCountCheck check_counts_;
   std::shared_ptr<BlockPool> pool_;
   std::unordered_map<uint64_t, JoinedBlock> pending_joins_;
   GraphOutputs outputs_;
@@ -158,7 +163,8 @@ std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
                                         BlockKernel kernel,
                                         int threads, const tolp::TolpRunConfig& config,
                                         MemStore& store = mem_store,
-                                        const std::vector<NamedOutput>& named = {});
+                                        const std::vector<NamedOutput>& named = {},
+                                        const ReadCountCheck& check_counts = {});
 inline std::vector<uint64_t> parallel_tolp_run(const std::vector<std::string>& inputs,
                                                tolp::Kernel kernel, int threads,
                                                const tolp::TolpRunConfig& config,

@@ -103,6 +103,8 @@ class SerialSource {
     if (order_ == InputOrder::one_after_another) return {};
     return serial_excess_readers(counts_);
   }
+  // Side by side: the reads every input gave, for a count check.
+  const std::vector<uint64_t>& counts() const { return counts_; }
 
  private:
   size_t read_from_current(uint64_t block, size_t wanted, JoinedBlock& joined) {
@@ -131,7 +133,8 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block,
-                                        const std::vector<NamedOutput>& named, InputOrder order) {
+                                        const std::vector<NamedOutput>& named, InputOrder order,
+                                        const ReadCountCheck& check_counts) {
   std::vector<InputReader> readers = open_readers(inputs, store);
   const ProgressScope progress(readers, inputs);
   SerialSource source(readers, order);
@@ -168,6 +171,8 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
       }
       router.end_block();
     }
+    if (check_counts && order == InputOrder::side_by_side)
+      check_counts(counts_within_max_reads(source.counts(), config.max_reads));
     router.finish();
   } catch (...) {
     router.cleanup_outputs();
@@ -179,14 +184,15 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                       const BlockKernel& kernel,
                                       const tolp::TolpRunConfig& config, MemStore& store,
-                                      const std::vector<NamedOutput>& named, InputOrder order) {
+                                      const std::vector<NamedOutput>& named, InputOrder order,
+                                      const ReadCountCheck& check_counts) {
   if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
       [&](const JoinedBlock& joined, uint64_t first_index) {
         return process_joined_range(joined, first_index, config.max_reads, kernel);
       },
-      kSerialPieceReads, {}, named, order);
+      kSerialPieceReads, {}, named, order, check_counts);
 }
 
 }  // namespace tolp_internal

@@ -13,6 +13,7 @@
 #include "engine/block_kernel.h"
 #include "engine/input_order.h"
 #include "engine/output_files.h"
+#include "engine/read_count_check.h"
 #include "io/input_reader.h"
 
 namespace tolp_internal {
@@ -50,13 +51,15 @@ constexpr uint64_t kSerialPieceReads = 1024;
 // and routes each stage result. Returns the inputs with excess reads.
 // Throws after removing the outputs on any failure; on an interrupt it
 // removes them and returns. The `named` outputs exist after a successful
-// run even when they got no read.
+// run even when they got no read. Side by side, `check_counts` (when set)
+// sees the records of every input before the outputs are committed.
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
                                         const tolp::TolpRunConfig& config, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block = {},
                                         const std::vector<NamedOutput>& named = {},
-                                        InputOrder order = InputOrder::side_by_side);
+                                        InputOrder order = InputOrder::side_by_side,
+                                        const ReadCountCheck& check_counts = {});
 
 // serial_run_blocks with a native kernel.
 std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
@@ -64,7 +67,8 @@ std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                       const tolp::TolpRunConfig& config,
                                       MemStore& store = mem_store,
                                       const std::vector<NamedOutput>& named = {},
-                                      InputOrder order = InputOrder::side_by_side);
+                                      InputOrder order = InputOrder::side_by_side,
+                                      const ReadCountCheck& check_counts = {});
 inline std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                              tolp::Kernel kernel,
                                              const tolp::TolpRunConfig& config,

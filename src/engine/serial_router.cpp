@@ -75,6 +75,7 @@ void SerialOutputRouter::end_block() {
 }
 
 void SerialOutputRouter::write_routed(const RoutedBlock& block) {
+  block.rethrow_deferred_failure();
   block.for_each_output(
       [this](const std::string& path, const ReadPointers& reads) { write_reads(path, reads); });
 }

@@ -57,7 +57,8 @@ class SerialOutputRouter {
                      const std::vector<std::string>& inputs,
                      const std::vector<NamedOutput>& named = {});
 
-  // Writes one processed block, or piece of a block.
+  // Writes one processed block, or piece of a block; first rethrows the
+  // failure a kernel deferred to it.
   void write_routed(const RoutedBlock& block);
   // Writes reads to one output as part of the current block.
   void write_reads(const std::string& path, const ReadPointers& reads);

@@ -1,44 +1,17 @@
 #include "ops/adapter_content.h"
 
+#include "ops/base_codes.h"
+
 namespace tolp_internal {
 
 namespace {
 
 constexpr uint32_t kKmerMask = (1u << (2 * kAdapterKmerLength)) - 1;
-constexpr uint8_t kNotABase = 4;
-
-// 2-bit code of a base, or kNotABase.
-constexpr uint8_t base_code(char base) {
-  switch (base) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': return 3;
-    default: return kNotABase;
-  }
-}
-
-struct BaseCodes {
-  uint8_t of[256];
-};
-
-constexpr BaseCodes base_codes() {
-  BaseCodes codes{};
-  for (int byte = 0; byte < 256; ++byte) codes.of[byte] = base_code(static_cast<char>(byte));
-  return codes;
-}
-
-constexpr BaseCodes kBaseCodes = base_codes();
-
-constexpr uint32_t kmer_code(const char* kmer) {
-  uint32_t code = 0;
-  for (size_t j = 0; j < kAdapterKmerLength; ++j) code = (code << 2) | base_code(kmer[j]);
-  return code;
-}
 
 constexpr std::array<uint32_t, kAdapterKmers.size()> kmer_codes() {
   std::array<uint32_t, kAdapterKmers.size()> codes{};
-  for (size_t a = 0; a < kAdapterKmers.size(); ++a) codes[a] = kmer_code(kAdapterKmers[a].kmer);
+  for (size_t a = 0; a < kAdapterKmers.size(); ++a)
+    codes[a] = kmer_code(kAdapterKmers[a].kmer, kAdapterKmerLength);
   return codes;
 }
 
@@ -81,7 +54,7 @@ void AdapterAccum::add_read(std::string_view sequence) {
   size_t missing = kAdapterKmers.size();
   const size_t length = sequence.size();
   for (size_t j = 0; j < length; ++j) {
-    const uint8_t base = kBaseCodes.of[static_cast<unsigned char>(sequence[j])];
+    const uint8_t base = code_of(sequence[j]);
     if (base == kNotABase) {
       whole_from = j + kAdapterKmerLength;
       code = 0;

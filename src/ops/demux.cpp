@@ -8,6 +8,7 @@
 #include "match/matchers.h"
 #include "ops/barcode_assigner.h"
 #include "ops/input_routes.h"
+#include "ops/mate_check.h"
 #include "ops/match_checks.h"
 #include "ops/per_thread.h"
 
@@ -84,7 +85,7 @@ void tolp_internal::check_demux_arguments(const std::vector<std::string>& input,
 std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input,
                                            const std::vector<std::string>& output_format,
                                            const std::vector<std::string>& barcodes,
-                                           int max_distance, int threads) {
+                                           int max_distance, int threads, bool check_pairs) {
   using namespace tolp_internal;
   check_demux_arguments(input, output_format, barcodes, max_distance);
   const std::vector<std::vector<std::string>> paths = demux_output_paths(output_format, barcodes);
@@ -109,7 +110,8 @@ std::vector<uint64_t> tolp_internal::demux(const std::vector<std::string>& input
   for (const std::vector<std::string>& per_label : paths)
     for (const NamedOutput& output : named_outputs("output_format", per_label))
       outputs.push_back(output);
-  tolp_internal::run_operation(input, outputs, kernel, threads, config_from_options(false, 0));
+  run_operation_on_mates(input, outputs, kernel, threads, config_from_options(false, 0),
+                         check_pairs);
   std::vector<uint64_t> total(paths.size(), 0);
   counts.for_each([&total](const std::vector<uint64_t>& part) {
     for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];

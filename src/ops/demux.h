@@ -40,11 +40,12 @@ void check_demux_arguments(const std::vector<std::string>& input,
 // output_format[i] with "{barcode}" replaced by the batch's label (a
 // barcode, "NO_MATCH" or "MULTI_MATCH"), and returns the number of
 // records (one read per input) of every label, indexed as
-// demux_label_index.
+// demux_label_index. With `check_pairs`, several inputs are checked as
+// mates (ops/mate_check.h).
 std::vector<uint64_t> demux(const std::vector<std::string>& input,
                             const std::vector<std::string>& output_format,
                             const std::vector<std::string>& barcodes, int max_distance,
-                            int threads);
+                            int threads, bool check_pairs = false);
 
 }  // namespace tolp_internal
 

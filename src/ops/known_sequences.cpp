@@ -9,17 +9,17 @@ namespace tolp_internal {
 const std::vector<KnownSequence>& known_sequences() {
   static const std::vector<KnownSequence> table = {
       // Read 1 and read 2 read-through into the TruSeq adapters.
-      {"TruSeq Adapter, Read 1", "AGATCGGAAGAGCACACGTCTGAACTCCAGTCAC"},
-      {"TruSeq Adapter, Read 2", "AGATCGGAAGAGCGTCGTGTAGGGAAAGAGTGT"},
+      {"TruSeq Adapter, Read 1", "AGATCGGAAGAGCACACGTCTGAACTCCAGTCAC", true},
+      {"TruSeq Adapter, Read 2", "AGATCGGAAGAGCGTCGTGTAGGGAAAGAGTGT", true},
       // The P5 end with the read 1 sequencing primer site.
       {"TruSeq Universal Adapter", "AATGATACGGCGACCACCGAGATCTACACTCTTTCCCTACACGACGCTCTTCCGATCT"},
       // Read-through into the Nextera (and Nextera XT, Illumina DNA Prep)
       // transposase adapters, and the adapters themselves.
-      {"Nextera Adapter, Read 1", "CTGTCTCTTATACACATCTCCGAGCCCACGAGAC"},
-      {"Nextera Adapter, Read 2", "CTGTCTCTTATACACATCTGACGCTGCCGACGA"},
+      {"Nextera Adapter, Read 1", "CTGTCTCTTATACACATCTCCGAGCCCACGAGAC", true},
+      {"Nextera Adapter, Read 2", "CTGTCTCTTATACACATCTGACGCTGCCGACGA", true},
       {"Nextera Transposase Sequence 1", "TCGTCGGCAGCGTCAGATGTGTATAAGAGACAG"},
       {"Nextera Transposase Sequence 2", "GTCTCGTGGGCTCGGAGATGTGTATAAGAGACAG"},
-      {"Illumina Small RNA 3' Adapter", "TGGAATTCTCGGGTGCCAAGG"},
+      {"Illumina Small RNA 3' Adapter", "TGGAATTCTCGGGTGCCAAGG", true},
       {"Illumina Small RNA 5' Adapter", "GTTCAGAGTTCTACAGTCCGACGATC"},
       {"Poly-A", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
       {"Poly-G", "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG"},

@@ -13,6 +13,9 @@ namespace tolp_internal {
 struct KnownSequence {
   const char* name;
   const char* sequence;
+  // What a read runs into after a short insert at its 3' end: the
+  // adapters that adapter detection looks for and names.
+  bool read_through_adapter = false;
 };
 
 // Illumina adapters and primers as they are read (5' to 3'), plus runs of

@@ -8,6 +8,7 @@
 #include "core/sequence.h"
 #include "engine/run.h"
 #include "ops/input_routes.h"
+#include "ops/mate_check.h"
 #include "ops/overlap.h"
 #include "ops/per_thread.h"
 
@@ -175,7 +176,7 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
     const std::vector<std::string>& input, const std::string& output_merged,
     const std::vector<std::string>& output_unmerged, int min_overlap, double max_mismatch_rate,
     const std::string& consensus_mode, bool include_flanks, bool reverse_complement_r2,
-    int threads) {
+    int threads, bool check_pairs) {
   using namespace tolp_internal;
   if (input.size() != 2)
     throw std::runtime_error("input must be a character vector of length 2 (R1, R2)");
@@ -211,7 +212,8 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
   std::vector<NamedOutput> outputs{{output_merged, "output_merged", 0}};
   for (const NamedOutput& unmerged : named_outputs("output_unmerged", output_unmerged))
     outputs.push_back(unmerged);
-  tolp_internal::run_operation(input, outputs, kernel, std::max(1, threads), config_from_options(false, 0));
+  run_operation_on_mates(input, outputs, kernel, std::max(1, threads),
+                         config_from_options(false, 0), check_pairs);
   MergeStats total;
   stats.for_each([&total](const MergeStats& part) { total.add(part); });
   return summarize_merge(total);

@@ -65,6 +65,6 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
     const std::vector<std::string>& input, const std::string& output_merged,
     const std::vector<std::string>& output_unmerged, int min_overlap, double max_mismatch_rate,
     const std::string& consensus_mode, bool include_flanks, bool reverse_complement_r2,
-    int threads);
+    int threads, bool check_pairs = false);
 
 #endif

@@ -5,8 +5,11 @@
 
 namespace tolp_internal {
 
-const char* const kTrimStepNames[kTrimStepCount] = {"poly_g", "quality_5", "quality_3", "adapter",
-                                                    "read_through"};
+const char* const kTrimStepNames[kTrimStepCount] = {
+    "poly_g", "quality_5", "quality_3", "adapter", "read_through", "umi", "front", "tail"};
+
+const char* const kAdapterCutNames[kAdapterCutCount] = {"overlap", "mates", "adapter", "partial",
+                                                        "short_end"};
 
 void MateCounts::add(const MateCounts& other) {
   reads_in += other.reads_in;
@@ -19,13 +22,18 @@ void MateCounts::add(const MateCounts& other) {
     steps[s].reads += other.steps[s].reads;
     steps[s].bases += other.steps[s].bases;
   }
+  for (size_t k = 0; k < kAdapterCutCount; ++k) cuts[k] += other.cuts[k];
+  indel_cuts += other.indel_cuts;
+  umi_reads += other.umi_reads;
 }
 
 void RecordCounts::add(const RecordCounts& other) {
   input += other.input;
   output += other.output;
   too_short += other.too_short;
+  too_long += other.too_long;
   too_many_n += other.too_many_n;
+  low_complexity += other.low_complexity;
 }
 
 size_t TailTally::KeyHash::operator()(const Key& key) const {

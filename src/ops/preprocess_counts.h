@@ -14,11 +14,38 @@
 
 namespace tolp_internal {
 
-// The trimming steps, in the order of the report (not the order they run).
-enum TrimStep : size_t { kPolyG, kQuality5, kQuality3, kAdapter, kReadThrough, kTrimStepCount };
+// The trimming steps, in the order of the report (not the order they run:
+// the UMI's bases, the fixed front and tail, then read-through, poly-G,
+// quality and the adapter). Steps are only ever added at the end, so the
+// report's first rows keep their place.
+enum TrimStep : size_t {
+  kPolyG,
+  kQuality5,
+  kQuality3,
+  kAdapter,
+  kReadThrough,
+  kUmi,    // the bases a mate's UMI took, and those skipped before it
+  kFront,  // a fixed number of bases off the 5' end
+  kTail,   // a fixed number of bases off the 3' end
+  kTrimStepCount
+};
 
 // The report's name of each step, indexed by TrimStep.
 extern const char* const kTrimStepNames[kTrimStepCount];
+
+// What fixed where the adapter was cut from a read, one per read at most;
+// counted apart from the steps, which count what was removed.
+enum AdapterCut : uint8_t {
+  kCutOverlap,   // the mates' overlap (read-through) showed the insert's end
+  kCutMates,     // the adapters of both mates, or one mate's whole adapter, agreed on it
+  kCutAdapter,   // this read's own match of the whole adapter
+  kCutPartial,   // its own match of the adapter's start, more than 3 bases, at the read's end
+  kCutShortEnd,  // 1 to 3 adapter bases at the read's very end (one read in 64 by chance)
+  kAdapterCutCount
+};
+
+// The report's name of each kind of cut, indexed by AdapterCut.
+extern const char* const kAdapterCutNames[kAdapterCutCount];
 
 struct StepCount {
   uint64_t reads = 0;  // reads the step shortened
@@ -34,6 +61,9 @@ struct MateCounts {
   uint64_t unpaired_reads = 0;  // written to the unpaired output
   uint64_t unpaired_bases = 0;
   std::array<StepCount, kTrimStepCount> steps{};  // over every input read, kept or not
+  std::array<uint64_t, kAdapterCutCount> cuts{};   // reads whose adapter cut each kind fixed
+  uint64_t indel_cuts = 0;  // of those, reads whose adapter alignment needed an indel
+  uint64_t umi_reads = 0;   // reads whose record gave a whole UMI for the name, kept or not
 
   void add(const MateCounts& other);
 };
@@ -44,7 +74,9 @@ struct RecordCounts {
   uint64_t input = 0;
   uint64_t output = 0;
   uint64_t too_short = 0;
+  uint64_t too_long = 0;
   uint64_t too_many_n = 0;
+  uint64_t low_complexity = 0;
 
   void add(const RecordCounts& other);
 };

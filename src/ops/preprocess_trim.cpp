@@ -6,10 +6,21 @@
 
 #include "core/sequence.h"
 #include "ops/overlap.h"
+#include "ops/preprocess_complexity.h"
 #include "ops/preprocess_poly_g.h"
 #include "ops/preprocess_quality.h"
 
 namespace tolp_internal {
+
+namespace {
+
+// Narrows the plan's start by up to `bases` for `step`.
+void cut_front(TrimPlan& plan, TrimStep step, size_t bases) {
+  plan.removed[step] = std::min(bases, plan.length());
+  plan.start += plan.removed[step];
+}
+
+}  // namespace
 
 size_t read_through_length(const tolp::Read& r1, const tolp::Read& r2) {
   const std::string rc = tolp::reverse_complement(r2.sequence);
@@ -23,20 +34,31 @@ size_t read_through_length(const tolp::Read& r1, const tolp::Read& r2) {
   return static_cast<size_t>(overlap);
 }
 
-TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length) {
+TrimPlan plan_ends(const tolp::Read& read, const TrimSettings& settings, size_t insert_length) {
   if (read.quality.size() != read.sequence.size())
     throw std::runtime_error("read sequence and quality lengths differ");
   const char* seq = read.sequence.data();
   const char* qual = read.quality.data();
+  const size_t size = read.sequence.size();
   TrimPlan plan;
-  plan.stop = read.sequence.size();
-  if (insert_length < plan.stop) {
-    plan.removed[kReadThrough] = plan.stop - insert_length;
-    plan.stop = insert_length;
+  plan.stop = size;
+  cut_front(plan, kUmi, settings.umi_bases);
+  cut_front(plan, kFront, settings.trim_front);
+  plan.removed[kTail] = std::min(settings.trim_tail, plan.length());
+  plan.stop -= plan.removed[kTail];
+  // The overlap fixes where the insert ends even when the fixed cuts have
+  // taken the bases past it; no adapter is then searched.
+  if (insert_length < size) {
+    const size_t at = std::max(insert_length, plan.start);
+    if (at < plan.stop) {
+      plan.removed[kReadThrough] = plan.stop - at;
+      plan.stop = at;
+    }
     plan.tail_start = insert_length;
+    plan.adapter_cut = kCutOverlap;
   }
   if (settings.poly_g) {
-    const size_t tail = poly_g_tail(seq, plan.stop);
+    const size_t tail = poly_g_tail(seq + plan.start, plan.length());
     plan.removed[kPolyG] = tail;
     plan.stop -= tail;
   }
@@ -50,12 +72,30 @@ TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t 
   plan.removed[kQuality3] = length - stop;
   plan.stop = plan.start + stop;
   plan.start += start;
-  if (settings.adapter) {
-    const size_t at = settings.adapter->find(seq + plan.start, plan.length());
-    plan.removed[kAdapter] = plan.length() - at;
-    plan.stop = plan.start + at;
-    if (plan.removed[kAdapter] > 0 && plan.tail_start == TrimPlan::kNone)
-      plan.tail_start = plan.stop;
+  return plan;
+}
+
+void cut_adapter(TrimPlan& plan, size_t at, AdapterCut cut, bool indel) {
+  if (at >= plan.stop || plan.adapter_cut != kAdapterCutCount) return;
+  at = std::max(at, plan.start);
+  plan.removed[kAdapter] = plan.stop - at;
+  plan.stop = at;
+  plan.tail_start = at;
+  plan.adapter_cut = cut;
+  plan.indel = indel;
+}
+
+AdapterCut own_cut(const AdapterMatch& match) {
+  if (!match.partial) return kCutAdapter;
+  return match.adapter_bases <= kShortEndMatch ? kCutShortEnd : kCutPartial;
+}
+
+TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length) {
+  TrimPlan plan = plan_ends(read, settings, insert_length);
+  if (settings.adapter && plan.adapter_cut == kAdapterCutCount) {
+    const AdapterMatch match = settings.adapter->find(read.sequence.data() + plan.start,
+                                                      plan.length());
+    if (match.found()) cut_adapter(plan, plan.start + match.start, own_cut(match), match.indel);
   }
   return plan;
 }
@@ -72,14 +112,19 @@ FilterOutcome filter_read(const tolp::Read& read, const TrimPlan& plan,
   const size_t length = plan.length();
   if (length < static_cast<size_t>(std::max(0, settings.min_length)))
     return FilterOutcome::too_short;
-  if (std::isinf(settings.max_n)) return FilterOutcome::pass;
+  if (static_cast<double>(length) > settings.max_length) return FilterOutcome::too_long;
   const char* seq = read.sequence.data() + plan.start;
-  const size_t n_count = static_cast<size_t>(
-      std::count_if(seq, seq + length, [](char c) { return c == 'N' || c == 'n'; }));
-  const double limit = settings.max_n > 0 && settings.max_n < 1
-                           ? settings.max_n * static_cast<double>(length)
-                           : settings.max_n;
-  return static_cast<double>(n_count) > limit ? FilterOutcome::too_many_n : FilterOutcome::pass;
+  if (!std::isinf(settings.max_n)) {
+    const size_t n_count = static_cast<size_t>(
+        std::count_if(seq, seq + length, [](char c) { return c == 'N' || c == 'n'; }));
+    const double limit = settings.max_n > 0 && settings.max_n < 1
+                             ? settings.max_n * static_cast<double>(length)
+                             : settings.max_n;
+    if (static_cast<double>(n_count) > limit) return FilterOutcome::too_many_n;
+  }
+  if (is_low_complexity(seq, length, settings.low_complexity))
+    return FilterOutcome::low_complexity;
+  return FilterOutcome::pass;
 }
 
 }  // namespace tolp_internal

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "core/read.h"
@@ -25,6 +26,12 @@ struct TrimSettings {
   int quality_cutoff_5 = 0;  // 0 = off
   int quality_cutoff_3 = 0;  // 0 = off
   const AdapterSearch* adapter = nullptr;  // none = no adapter search
+  // Fixed cuts, made before any step judges the read: the bases of the
+  // mate's UMI (and those skipped before it), then trim_front more off the
+  // 5' end, and trim_tail off the 3' end.
+  size_t umi_bases = 0;
+  size_t trim_front = 0;
+  size_t trim_tail = 0;
 };
 
 struct TrimPlan {
@@ -33,11 +40,15 @@ struct TrimPlan {
   size_t stop = 0;
   std::array<size_t, kTrimStepCount> removed{};  // bases each step cut
   // Where the adapter begins in the untrimmed read, when read-through or
-  // the adapter search cut there (read-through's when both did: it is
-  // found on the whole mates, so it marks the insert's end exactly).
+  // the adapter step cut there.
   size_t tail_start = kNone;
+  uint8_t adapter_cut = kAdapterCutCount;  // what fixed that place; kAdapterCutCount = nothing
+  bool indel = false;                      // the adapter alignment there needed an indel
 
   size_t length() const { return stop - start; }
+  // Whether read-through or the adapter step removed bases; a place fixed
+  // only in bases the fixed cuts had taken already is no cut.
+  bool adapter_removed() const { return removed[kAdapter] + removed[kReadThrough] > 0; }
 };
 
 // The insert length that the mates' overlap shows when it is shorter than
@@ -45,9 +56,23 @@ struct TrimPlan {
 // bases of R2's reverse complement.
 size_t read_through_length(const tolp::Read& r1, const tolp::Read& r2);
 
-// Plans the steps in order on the untrimmed read: read-through (cut at
-// `insert_length` when that is shorter than the read), poly-G, quality at
-// both ends, then the adapter in what remains.
+// Plans the steps before the adapter on the untrimmed read: the fixed
+// cuts, read-through (cut at `insert_length` when that is shorter than the
+// read), poly-G and quality at both ends. Every step narrows what the
+// ones before left, so no base is counted by two steps; places stay in the
+// untrimmed read's coordinates.
+TrimPlan plan_ends(const tolp::Read& read, const TrimSettings& settings, size_t insert_length);
+
+// Cuts the planned range at `at` (untrimmed coordinates) for the adapter
+// step, when that removes anything, and says what fixed the place.
+void cut_adapter(TrimPlan& plan, size_t at, AdapterCut cut, bool indel);
+
+// What an adapter match of a read's own is, as a kind of cut.
+AdapterCut own_cut(const AdapterMatch& match);
+
+// One read on its own: plan_ends, then the adapter in what remains (read
+// through cut the read, the overlap has fixed its end and no adapter is
+// searched).
 TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length);
 
 // Keeps only the planned range of sequence and quality.
@@ -56,11 +81,16 @@ void apply_trim(tolp::Read& read, const TrimPlan& plan);
 struct FilterSettings {
   int min_length = 0;  // 0 = off
   double max_n = 0;    // a count, or a share of the length when in (0, 1); infinite = off
+  double max_length = std::numeric_limits<double>::infinity();  // infinite = off
+  double low_complexity = 0;  // least share of base changes; 0 = off
 };
 
-enum class FilterOutcome { pass, too_short, too_many_n };
+// In the order a pair's reason is chosen: the first that either mate
+// failed for.
+enum class FilterOutcome { pass, too_short, too_long, too_many_n, low_complexity };
 
-// The filters on the planned range; length first.
+// The filters on the planned range: length (too short, too long), then N,
+// then complexity.
 FilterOutcome filter_read(const tolp::Read& read, const TrimPlan& plan,
                           const FilterSettings& settings);
 

@@ -6,6 +6,7 @@
 #include "core/sequence.h"
 #include "engine/run.h"
 #include "ops/input_routes.h"
+#include "ops/mate_check.h"
 
 namespace tolp_internal {
 
@@ -64,14 +65,15 @@ void check_quality_filter_arguments(const std::vector<std::string>& input,
 
 FilterCounts quality_filter(const std::vector<std::string>& input,
                             const std::vector<std::string>& output, double min_mean_quality,
-                            int max_low_q_bases, int low_q_threshold, int threads) {
+                            int max_low_q_bases, int low_q_threshold, int threads,
+                            bool check_pairs) {
   check_quality_filter_arguments(input, output, min_mean_quality, max_low_q_bases,
                                  low_q_threshold);
   const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
   PerThread<FilterCounts> counts(threads > 1);
-  tolp_internal::run_operation(input, named_outputs("output", output),
-                        quality_filter_kernel(output, thresholds, &counts), threads,
-                        config_from_options(false, 0));
+  run_operation_on_mates(input, named_outputs("output", output),
+                         quality_filter_kernel(output, thresholds, &counts), threads,
+                         config_from_options(false, 0), check_pairs);
   FilterCounts total;
   counts.for_each([&total](const FilterCounts& part) {
     total.kept += part.kept;

@@ -42,10 +42,12 @@ void check_quality_filter_arguments(const std::vector<std::string>& input,
                                     double min_mean_quality, int max_low_q_bases,
                                     int low_q_threshold);
 
-// The operation: checks its arguments, runs the kernel and counts.
+// The operation: checks its arguments, runs the kernel and counts. With
+// `check_pairs`, several inputs are checked as mates (ops/mate_check.h).
 FilterCounts quality_filter(const std::vector<std::string>& input,
                             const std::vector<std::string>& output, double min_mean_quality,
-                            int max_low_q_bases, int low_q_threshold, int threads);
+                            int max_low_q_bases, int low_q_threshold, int threads,
+                            bool check_pairs = false);
 
 }  // namespace tolp_internal
 

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "ops/mate_check.h"
 #include "ops/overlap.h"
 #include "ops/per_thread.h"
 
@@ -41,7 +42,8 @@ tolp_internal::EndTables combined_tables(const PerThread<Accum>& accums) {
 tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
-                                               unsigned long long max_reads, int threads) {
+                                               unsigned long long max_reads, int threads,
+                                               bool check_pairs) {
   using namespace tolp_internal;
   if (input.empty() || input.size() > 2)
     throw std::runtime_error("input must contain 1 or 2 fastq files");
@@ -72,8 +74,8 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
       if (insert > 0) ++inserts[insert];
     }
   };
-  tolp_internal::run_operation(input, {}, kernel, std::max(1, threads),
-                        config_from_options(false, max_reads));
+  run_operation_on_mates(input, {}, kernel, std::max(1, threads),
+                         config_from_options(false, max_reads), check_pairs);
 
   SummaryResult result;
   result.ends.push_back(combined_tables(r1_accums));

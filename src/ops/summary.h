@@ -18,10 +18,12 @@ struct SummaryResult {
 
 }  // namespace tolp_internal
 
+// With `check_pairs`, a pair is checked as mates (ops/mate_check.h).
 tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
-                                               unsigned long long max_reads, int threads);
+                                               unsigned long long max_reads, int threads,
+                                               bool check_pairs = false);
 tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate, int threads);

@@ -36,18 +36,20 @@ std::string_view element_view(const Rcpp::CharacterVector& strings, R_xlen_t i) 
   return std::string_view(CHAR(element), static_cast<size_t>(LENGTH(element)));
 }
 
-// Both demultiplexing routines: the specified one returns NULL, the
-// counted one the records per label.
+// Every demultiplexing routine: the specified one returns NULL, the
+// counted ones the records per label; the checked one takes check_pairs
+// (nullptr: off).
 SEXP demux_routine(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
-                   SEXP max_distanceSEXP, SEXP threadsSEXP, bool counted) {
+                   SEXP max_distanceSEXP, SEXP threadsSEXP, bool counted, SEXP checkPairsSEXP) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<const std::vector<std::string>&>::type output_format(output_formatSEXP);
     input_parameter<const std::vector<std::string>&>::type barcodes(barcodesSEXP);
     input_parameter<int>::type max_distance(max_distanceSEXP);
     input_parameter<int>::type threads(threadsSEXP);
+    const bool check_pairs = check_pairs_argument(checkPairsSEXP);
     const std::vector<uint64_t> counts =
-        tolp_internal::demux(input, output_format, barcodes, max_distance, threads);
+        tolp_internal::demux(input, output_format, barcodes, max_distance, threads, check_pairs);
     if (!counted) return R_NilValue;
     Rcpp::NumericVector records(counts.begin(), counts.end());
     const std::vector<std::string>& names = barcodes;
@@ -116,7 +118,7 @@ SEXP _tolp_rcpp_tolp_count_barcodes(SEXP inputSEXP, SEXP barcodesSEXP, SEXP max_
 SEXP _tolp_rcpp_tolp_demux(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
                            SEXP max_distanceSEXP, SEXP threadsSEXP) {
   return demux_routine(inputSEXP, output_formatSEXP, barcodesSEXP, max_distanceSEXP, threadsSEXP,
-                       false);
+                       false, nullptr);
 }
 
 // The same operation with its counts: records per label, named by label,
@@ -124,7 +126,15 @@ SEXP _tolp_rcpp_tolp_demux(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodes
 SEXP _tolp_rcpp_tolp_demux_counted(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
                                    SEXP max_distanceSEXP, SEXP threadsSEXP) {
   return demux_routine(inputSEXP, output_formatSEXP, barcodesSEXP, max_distanceSEXP, threadsSEXP,
-                       true);
+                       true, nullptr);
+}
+
+// The counted routine with check_pairs: inputs checked as mates.
+SEXP _tolp_rcpp_tolp_demux_checked(SEXP inputSEXP, SEXP output_formatSEXP, SEXP barcodesSEXP,
+                                   SEXP max_distanceSEXP, SEXP threadsSEXP,
+                                   SEXP checkPairsSEXP) {
+  return demux_routine(inputSEXP, output_formatSEXP, barcodesSEXP, max_distanceSEXP, threadsSEXP,
+                       true, checkPairsSEXP);
 }
 
 SEXP _tolp_rcpp_tolp_trim_adapters(SEXP inputSEXP, SEXP outputSEXP, SEXP adaptersSEXP,

@@ -103,10 +103,12 @@ Rcpp::List summary_list(const tolp_internal::SummaryResult& result) {
   return list;
 }
 
-// Both quality-filter routines: the specified one returns NULL, the
-// counted one the records kept and dropped.
+// Every quality-filter routine: the specified one returns NULL, the
+// counted ones the records kept and dropped; the checked one takes
+// check_pairs (nullptr: off).
 SEXP quality_filter_routine(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP, SEXP maxLowSEXP,
-                            SEXP thresholdSEXP, SEXP threadsSEXP, bool counted) {
+                            SEXP thresholdSEXP, SEXP threadsSEXP, bool counted,
+                            SEXP checkPairsSEXP) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<const std::vector<std::string>&>::type output(outputSEXP);
@@ -114,8 +116,9 @@ SEXP quality_filter_routine(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP, S
     input_parameter<int>::type max_low_q_bases(maxLowSEXP);
     input_parameter<int>::type low_q_threshold(thresholdSEXP);
     input_parameter<int>::type threads(threadsSEXP);
+    const bool check_pairs = check_pairs_argument(checkPairsSEXP);
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
-        input, output, min_mean_quality, max_low_q_bases, low_q_threshold, threads);
+        input, output, min_mean_quality, max_low_q_bases, low_q_threshold, threads, check_pairs);
     if (!counted) return R_NilValue;
     return Rcpp::NumericVector::create(Rcpp::Named("kept") = static_cast<double>(counts.kept),
                                        Rcpp::Named("dropped") =
@@ -123,27 +126,10 @@ SEXP quality_filter_routine(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP, S
   });
 }
 
-}  // namespace
-
-extern "C" {
-
-SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
-                                    SEXP maxLowSEXP, SEXP thresholdSEXP, SEXP threadsSEXP) {
-  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
-                                threadsSEXP, false);
-}
-
-// The same operation with its counts: c(kept = , dropped = ) records.
-SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
-                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
-                                            SEXP threadsSEXP) {
-  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
-                                threadsSEXP, true);
-}
-
-SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP,
-                                 SEXP minOverlapSEXP, SEXP rateSEXP, SEXP modeSEXP,
-                                 SEXP flanksSEXP, SEXP reverseSEXP, SEXP threadsSEXP) {
+// Both merge routines; the checked one takes check_pairs (nullptr: off).
+SEXP merge_pairs_routine(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP, SEXP minOverlapSEXP,
+                         SEXP rateSEXP, SEXP modeSEXP, SEXP flanksSEXP, SEXP reverseSEXP,
+                         SEXP threadsSEXP, SEXP checkPairsSEXP) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<const std::string&>::type output_merged(mergedSEXP);
@@ -154,14 +140,16 @@ SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedS
     input_parameter<bool>::type include_flanks(flanksSEXP);
     input_parameter<bool>::type reverse_complement_r2(reverseSEXP);
     input_parameter<int>::type threads(threadsSEXP);
+    const bool check_pairs = check_pairs_argument(checkPairsSEXP);
     return merge_list(run_tolp_merge_pairs(input, output_merged, output_unmerged, min_overlap,
                                             max_mismatch_rate, consensus_mode, include_flanks,
-                                            reverse_complement_r2, threads));
+                                            reverse_complement_r2, threads, check_pairs));
   });
 }
 
-SEXP _tolp_rcpp_tolp_summary(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP,
-                             SEXP rateSEXP, SEXP maxReadsSEXP, SEXP threadsSEXP) {
+// Both summary routines; the checked one takes check_pairs (nullptr: off).
+SEXP summary_routine(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP, SEXP rateSEXP,
+                     SEXP maxReadsSEXP, SEXP threadsSEXP, SEXP checkPairsSEXP) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<bool>::type phred33(phred33SEXP);
@@ -169,9 +157,66 @@ SEXP _tolp_rcpp_tolp_summary(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSE
     input_parameter<double>::type max_mismatch_rate(rateSEXP);
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
-    return summary_list(
-        run_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, max_reads, threads));
+    const bool check_pairs = check_pairs_argument(checkPairsSEXP);
+    return summary_list(run_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, max_reads,
+                                         threads, check_pairs));
   });
+}
+
+}  // namespace
+
+extern "C" {
+
+SEXP _tolp_rcpp_tolp_quality_filter(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                    SEXP maxLowSEXP, SEXP thresholdSEXP, SEXP threadsSEXP) {
+  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
+                                threadsSEXP, false, nullptr);
+}
+
+// The same operation with its counts: c(kept = , dropped = ) records.
+SEXP _tolp_rcpp_tolp_quality_filter_counted(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
+                                            SEXP threadsSEXP) {
+  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
+                                threadsSEXP, true, nullptr);
+}
+
+// The counted routine with check_pairs: inputs checked as mates.
+SEXP _tolp_rcpp_tolp_quality_filter_checked(SEXP inputSEXP, SEXP outputSEXP, SEXP minMeanSEXP,
+                                            SEXP maxLowSEXP, SEXP thresholdSEXP,
+                                            SEXP threadsSEXP, SEXP checkPairsSEXP) {
+  return quality_filter_routine(inputSEXP, outputSEXP, minMeanSEXP, maxLowSEXP, thresholdSEXP,
+                                threadsSEXP, true, checkPairsSEXP);
+}
+
+SEXP _tolp_rcpp_tolp_merge_pairs(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP,
+                                 SEXP minOverlapSEXP, SEXP rateSEXP, SEXP modeSEXP,
+                                 SEXP flanksSEXP, SEXP reverseSEXP, SEXP threadsSEXP) {
+  return merge_pairs_routine(inputSEXP, mergedSEXP, unmergedSEXP, minOverlapSEXP, rateSEXP,
+                             modeSEXP, flanksSEXP, reverseSEXP, threadsSEXP, nullptr);
+}
+
+// The same with check_pairs: R1 and R2 checked as mates.
+SEXP _tolp_rcpp_tolp_merge_pairs_checked(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP,
+                                         SEXP minOverlapSEXP, SEXP rateSEXP, SEXP modeSEXP,
+                                         SEXP flanksSEXP, SEXP reverseSEXP, SEXP threadsSEXP,
+                                         SEXP checkPairsSEXP) {
+  return merge_pairs_routine(inputSEXP, mergedSEXP, unmergedSEXP, minOverlapSEXP, rateSEXP,
+                             modeSEXP, flanksSEXP, reverseSEXP, threadsSEXP, checkPairsSEXP);
+}
+
+SEXP _tolp_rcpp_tolp_summary(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP,
+                             SEXP rateSEXP, SEXP maxReadsSEXP, SEXP threadsSEXP) {
+  return summary_routine(inputSEXP, phred33SEXP, minOverlapSEXP, rateSEXP, maxReadsSEXP,
+                         threadsSEXP, nullptr);
+}
+
+// The same with check_pairs: a pair checked as mates.
+SEXP _tolp_rcpp_tolp_summary_checked(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP,
+                                     SEXP rateSEXP, SEXP maxReadsSEXP, SEXP threadsSEXP,
+                                     SEXP checkPairsSEXP) {
+  return summary_routine(inputSEXP, phred33SEXP, minOverlapSEXP, rateSEXP, maxReadsSEXP,
+                         threadsSEXP, checkPairsSEXP);
 }
 
 }  // extern "C"

@@ -17,6 +17,10 @@ int rcpp_tolp_options(const std::string& name, int value, bool set) {
 
 void loaded_in_fork_child(bool) {}
 
+bool check_pairs_argument(SEXP value) {
+  return value != nullptr && Rcpp::as<bool>(value);
+}
+
 extern "C" {
 
 SEXP _tolp_rcpp_tolp_options(SEXP nameSEXP, SEXP valueSEXP, SEXP setSEXP) {

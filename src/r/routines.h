@@ -9,6 +9,11 @@
 int rcpp_tolp_options(const std::string& name, int value, bool set);
 void loaded_in_fork_child(bool flag);
 
+// The check_pairs argument of the routines that take it; the published
+// routines, which have none, pass nullptr and keep the mate check off.
+// Call inside call_guarded: a value that is not a flag throws.
+bool check_pairs_argument(SEXP value);
+
 extern "C" {
 SEXP _tolp_rcpp_tolp_options(SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_downsample(SEXP, SEXP, SEXP, SEXP);
@@ -34,7 +39,13 @@ SEXP _tolp_rcpp_tolp_demux_counted(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_preprocess(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                 SEXP);
 SEXP _tolp_rcpp_tolp_summary_detail(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_preprocess_run(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_quality_filter_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_demux_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_merge_pairs_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
+                                         SEXP);
+SEXP _tolp_rcpp_tolp_summary_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 }
 
 #endif

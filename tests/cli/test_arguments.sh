@@ -42,6 +42,16 @@ adapter|preprocess {R1} -o out.fastq --adapter ACGT --adapter ACGT
 unpaired|preprocess {R1} -o out.fastq --unpaired a.fastq b.fastq
 --max-n|preprocess {R1} -o out.fastq --max-n 1.5
 quality_cutoff must be between 0 and 93|preprocess {R1} -o out.fastq --quality-cutoff 94
+--umi-length requires --umi-from|preprocess {R1} -o out.fastq --umi-length 8
+--umi-from: R3 not in|preprocess {R1} -o out.fastq --umi-from R3 --umi-length 8
+umi length must be between 1 and 64|preprocess {R1} -o out.fastq --umi-from R1 --umi-length 65
+umi from R2 needs paired input|preprocess {R1} -o out.fastq --umi-from R2 --umi-length 8
+umi index reads are given exactly when the UMI is taken from them|preprocess {R1} -o out.fastq --umi-from index --umi-length 8
+trim_front must be >= 0|preprocess {R1} -o out.fastq --trim-front -1
+trim_tail must be one number, or two for pairs (R1's and R2's)|preprocess {R1} -o out.fastq --trim-tail 1 2
+max_length must be Inf or a whole number >= 1|preprocess {R1} -o out.fastq --max-length 10.5
+max_length must be >= min_length|preprocess {R1} -o out.fastq --max-length 10
+low_complexity must be between 0 and 1|preprocess {R1} -o out.fastq --low-complexity 1.5
 --report must be one path ending in .json|preprocess {R1} -o out.fastq --report counts.txt
 --report must be one path ending in .json|preprocess {R1} -o out.fastq --report .json
 --report is in a folder that does not exist: nowhere|preprocess {R1} -o out.fastq --report nowhere/r.json

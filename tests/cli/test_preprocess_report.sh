@@ -47,6 +47,8 @@ pairs_defaults.json|{R1} {R2} -o {OUT}/p1.fastq {OUT}/p2.fastq --threads 2|c("{R
 single_mqc.json|{R1} -o {OUT}/s.tolp|"{R1}", "{OUT}/s.tolp"
 Single.JSON|{R1} -o {OUT}/s.fastq --adapter AGATCGGAAGAGC --quality-cutoff-5 20 --error-rate 0.2 --min-overlap 5 --max-n 2 --threads 2|"{R1}", "{OUT}/s.fastq", adapter = "AGATCGGAAGAGC", quality_cutoff_5 = 20, error_rate = 0.2, min_overlap = 5, max_n = 2
 no_reads.json|{EMPTY} -o {OUT}/e.fastq --min-length 0|"{EMPTY}", "{OUT}/e.fastq", min_length = 0
+pairs_umi.json|{R1} {R2} -o {OUT}/p1.fastq {OUT}/p2.fastq --umi-from index --umi-index {R1} --umi-length 8 --umi-skip 2 --trim-front 3 --trim-tail 0 2 --max-length 146 --quality-cutoff 30 --low-complexity 0.7 --threads 2|c("{R1}", "{R2}"), c("{OUT}/p1.fastq", "{OUT}/p2.fastq"), umi = list(from = "index", length = 8, skip = 2, index = "{R1}"), trim_front = 3, trim_tail = c(0, 2), max_length = 146, quality_cutoff = 30, low_complexity = 0.7
+single_umi.json|{R1} -o {OUT}/s.fastq --umi-from R1 --umi-length 10 --trim-tail 2 --adapter AGATCGGAAGAGC|"{R1}", "{OUT}/s.fastq", umi = list(from = "R1", length = 10), trim_tail = 2, adapter = "AGATCGGAAGAGC"
 CASES
 
 # The report goes beside the reads' counts, which still reach standard

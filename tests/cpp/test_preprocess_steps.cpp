@@ -21,10 +21,10 @@ const std::string kInsert = "CCCCCCCCCCTTTTTTTTTT";  // shares no 3-mer start wi
 
 size_t adapter_at(const std::string& read, const std::string& adapter = kAdapter,
                   double error_rate = 0.1, int min_overlap = 3) {
-  return AdapterSearch(adapter, error_rate, min_overlap).find(read.data(), read.size());
+  return AdapterSearch(adapter, error_rate, min_overlap, false).find(read.data(), read.size()).start;
 }
 
-TEST(AdapterSearch, FindsTheLeftmostWholeOrPartialAdapter) {
+TEST(AdapterSubstitutions, FindsTheLeftmostWholeOrPartialAdapter) {
   struct Case {
     const char* what;
     std::string read;
@@ -59,7 +59,7 @@ TEST(AdapterSearch, FindsTheLeftmostWholeOrPartialAdapter) {
     EXPECT_EQ(adapter_at(c.read, c.adapter, 0.1, c.min_overlap), c.expected) << c.what;
 }
 
-TEST(AdapterSearch, FindsEveryPartialAdapterAtTheReadsEnd) {
+TEST(AdapterSubstitutions, FindsEveryPartialAdapterAtTheReadsEnd) {
   for (size_t length = 3; length <= kAdapter.size(); ++length) {
     const std::string read = kInsert + kAdapter.substr(0, length);
     EXPECT_EQ(adapter_at(read), kInsert.size()) << length << " adapter bases";
@@ -75,7 +75,7 @@ std::string random_bases(size_t n, uint32_t& state) {
   return bases;
 }
 
-TEST(AdapterSearch, AllowsFloorOfTheRateTimesTheComparedLength) {
+TEST(AdapterSubstitutions, AllowsFloorOfTheRateTimesTheComparedLength) {
   // Two substitutions in a 20-base adapter: rate 0.1 allows floor(2.0),
   // 0.09 only floor(1.8).
   const std::string adapter = "AGATCGGAAGAGCACACGTC";
@@ -111,7 +111,7 @@ size_t reference_find(const std::string& read, const std::string& adapter, doubl
   return read.size();
 }
 
-TEST(AdapterSearch, AgreesWithTheRuleAtEveryPlaceInLongReads) {
+TEST(AdapterSubstitutions, AgreesWithTheRuleAtEveryPlaceInLongReads) {
   // Adapters short and long (beyond what the vector path takes), with N,
   // placed at every start of reads around 150 bases, with substitutions,
   // N and lower case in the read.

@@ -102,7 +102,7 @@ TEST(ReadThrough, CutsBothMatesToTheInsertWithoutAnAdapterGiven) {
 }
 
 TEST(PlanTrim, RunsTheStepsInOrderEachOnWhatTheEarlierLeft) {
-  const tolp_internal::AdapterSearch adapter("AGATCGGAAGAGC", 0.1, 3);
+  const tolp_internal::AdapterSearch adapter("AGATCGGAAGAGC", 0.1, 3, true);
   // 30 bases that end in neither G nor the adapter's first base.
   const std::string insert = "ACGTTGCAACGTTGCAACGTTGCAACGTTC";
   struct Case {
@@ -111,33 +111,71 @@ TEST(PlanTrim, RunsTheStepsInOrderEachOnWhatTheEarlierLeft) {
     TrimSettings settings;
     size_t insert_length;
     size_t start, stop;
-    std::vector<size_t> removed;  // poly_g, quality_5, quality_3, adapter, read_through
+    // poly_g, quality_5, quality_3, adapter, read_through, umi, front, tail
+    std::vector<size_t> removed;
     size_t tail_start;
   } cases[] = {
       // Quality cuts the adapter's low last 8 bases first; what is left of
       // the adapter is then found as a partial one.
       {"quality, then the adapter in what remains",
        Read("r", insert + "AGATCGGAAGAGC", std::string(35, 'I') + std::string(8, '#')),
-       TrimSettings{false, 0, 20, &adapter}, TrimPlan::kNone, 0, 30, {0, 0, 8, 5, 0}, 30},
+       TrimSettings{false, 0, 20, &adapter}, TrimPlan::kNone, 0, 30, {0, 0, 8, 5, 0, 0, 0, 0}, 30},
       {"the 5' cut narrows where the adapter is searched",
        Read("r", "AGATCGGAAGAGC" + insert, std::string(13, '#') + std::string(30, 'I')),
-       TrimSettings{false, 20, 0, &adapter}, TrimPlan::kNone, 13, 43, {0, 13, 0, 0, 0},
+       TrimSettings{false, 20, 0, &adapter}, TrimPlan::kNone, 13, 43, {0, 13, 0, 0, 0, 0, 0, 0},
        TrimPlan::kNone},
       {"poly-G goes before quality is judged",
        Read("r", insert + std::string(12, 'G'), std::string(30, 'I') + std::string(12, '#')),
-       TrimSettings{true, 0, 20, &adapter}, TrimPlan::kNone, 0, 30, {12, 0, 0, 0, 0},
+       TrimSettings{true, 0, 20, &adapter}, TrimPlan::kNone, 0, 30, {12, 0, 0, 0, 0, 0, 0, 0},
        TrimPlan::kNone},
-      {"read-through first, the adapter in the insert after",
+      // The overlap has fixed the insert's end: its last bases, a prefix of
+      // the adapter, stay.
+      {"read-through first, then no adapter in the insert",
        Read("r", insert + "AGATCGGAAGAGCTTTTT", std::string(48, 'I')),
-       TrimSettings{false, 0, 20, &adapter}, 33, 0, 30, {0, 0, 0, 3, 15}, 33},
+       TrimSettings{false, 0, 20, &adapter}, 33, 0, 33, {0, 0, 0, 0, 15, 0, 0, 0}, 33},
       // 5' stops at the good second base; 3' at cutoff 40 runs through it
       // to the start: the cuts cross and the 3' step removes the rest.
       {"crossing quality cuts leave an empty read", Read("r", "ACGTAC", "#I5555"),
-       TrimSettings{false, 20, 40, nullptr}, TrimPlan::kNone, 1, 1, {0, 1, 5, 0, 0},
+       TrimSettings{false, 20, 40, nullptr}, TrimPlan::kNone, 1, 1, {0, 1, 5, 0, 0, 0, 0, 0},
        TrimPlan::kNone},
       {"nothing to do", Read("r", insert, std::string(30, 'I')),
-       TrimSettings{true, 20, 20, &adapter}, TrimPlan::kNone, 0, 30, {0, 0, 0, 0, 0},
+       TrimSettings{true, 20, 20, &adapter}, TrimPlan::kNone, 0, 30, {0, 0, 0, 0, 0, 0, 0, 0},
        TrimPlan::kNone},
+      // The fixed cuts: the UMI's bases, then the front, then the tail.
+      {"UMI, front and tail, each on what the one before left",
+       Read("r", "TTTTTTTT" + insert, std::string(38, 'I')),
+       TrimSettings{false, 0, 20, &adapter, 8, 2, 3}, TrimPlan::kNone, 10, 35,
+       {0, 0, 0, 0, 0, 8, 2, 3}, TrimPlan::kNone},
+      {"fixed cuts longer than the read take what is there",
+       Read("r", "ACGTACGTAC", std::string(10, 'I')), TrimSettings{false, 0, 0, nullptr, 4, 4, 5},
+       TrimPlan::kNone, 8, 8, {0, 0, 0, 0, 0, 4, 4, 2}, TrimPlan::kNone},
+      {"a read of G only: poly-G takes what the UMI left",
+       Read("r", std::string(20, 'G'), std::string(20, 'I')),
+       TrimSettings{true, 0, 0, nullptr, 8, 0, 0}, TrimPlan::kNone, 8, 8,
+       {12, 0, 0, 0, 0, 8, 0, 0}, TrimPlan::kNone},
+      {"poly-G is judged at the end the tail cut left",
+       Read("r", insert + std::string(12, 'G') + "ACT", std::string(45, 'I')),
+       TrimSettings{true, 0, 0, nullptr, 0, 0, 3}, TrimPlan::kNone, 0, 30,
+       {12, 0, 0, 0, 0, 0, 0, 3}, TrimPlan::kNone},
+      // Places stay in the untrimmed read: read-through at 33 of 48 takes
+      // what the tail's 5 bases left past it.
+      {"read-through cuts only what the tail left",
+       Read("r", insert + "AGATCGGAAGAGCTTTTT", std::string(48, 'I')),
+       TrimSettings{false, 0, 20, &adapter, 0, 0, 5}, 33, 0, 33, {0, 0, 0, 0, 10, 0, 0, 5}, 33},
+      {"an insert ending in bases the tail took: no cut, and no adapter searched",
+       Read("r", insert + "AGATCGGAAGAGCTTTTT", std::string(48, 'I')),
+       TrimSettings{false, 0, 20, &adapter, 0, 0, 5}, 45, 0, 43, {0, 0, 0, 0, 0, 0, 0, 5}, 45},
+      {"an insert ending inside the front cut: read-through takes the rest",
+       Read("r", insert + "AGATCGGAAGAGCTTTTT", std::string(48, 'I')),
+       TrimSettings{false, 0, 0, nullptr, 0, 8, 0}, 5, 8, 8, {0, 0, 0, 0, 40, 0, 8, 0}, 5},
+      {"the adapter after the front cut, found in untrimmed coordinates",
+       Read("r", "ACGTA" + insert + "AGATCGGAAGAGC", std::string(48, 'I')),
+       TrimSettings{false, 0, 20, &adapter, 0, 5, 0}, TrimPlan::kNone, 5, 35,
+       {0, 0, 0, 13, 0, 0, 5, 0}, 35},
+      {"the tail cut first, then the adapter's start at the new end",
+       Read("r", insert + "AGATCGGAAGAGC", std::string(43, 'I')),
+       TrimSettings{false, 0, 20, &adapter, 0, 0, 8}, TrimPlan::kNone, 0, 30,
+       {0, 0, 0, 5, 0, 0, 0, 8}, 30},
   };
   for (const auto& c : cases) {
     const TrimPlan plan = tolp_internal::plan_trim(c.read, c.settings, c.insert_length);
@@ -145,6 +183,10 @@ TEST(PlanTrim, RunsTheStepsInOrderEachOnWhatTheEarlierLeft) {
     EXPECT_EQ(plan.stop, c.stop) << c.what;
     EXPECT_EQ(std::vector<size_t>(plan.removed.begin(), plan.removed.end()), c.removed) << c.what;
     EXPECT_EQ(plan.tail_start, c.tail_start) << c.what;
+    // No base is removed by two steps.
+    size_t removed = 0;
+    for (const size_t bases : plan.removed) removed += bases;
+    EXPECT_EQ(removed, c.read.sequence.size() - plan.length()) << c.what;
     Read trimmed = c.read;
     tolp_internal::apply_trim(trimmed, plan);
     EXPECT_EQ(trimmed.sequence, c.read.sequence.substr(c.start, c.stop - c.start)) << c.what;
@@ -161,7 +203,7 @@ TEST(PlanTrim, RefusesAQualityOfAnotherLength) {
   }
 }
 
-TEST(FilterRead, JudgesTheTrimmedRangeByLengthThenN) {
+TEST(FilterRead, JudgesTheTrimmedRangeByLengthThenNThenComplexity) {
   const double off = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
@@ -170,6 +212,8 @@ TEST(FilterRead, JudgesTheTrimmedRangeByLengthThenN) {
     int min_length;
     double max_n;
     FilterOutcome expected;
+    double max_length = std::numeric_limits<double>::infinity();
+    double low_complexity = 0;
   } cases[] = {
       {"long enough", "ACGTACGTAC", 0, 10, 10, off, FilterOutcome::pass},
       {"one short", "ACGTACGTAC", 0, 9, 10, off, FilterOutcome::too_short},
@@ -187,13 +231,39 @@ TEST(FilterRead, JudgesTheTrimmedRangeByLengthThenN) {
       {"max_n 1 is a count", "NACGTACG", 0, 8, 0, 1, FilterOutcome::pass},
       {"infinite max_n is off", "NNNNNNNN", 0, 8, 0, off, FilterOutcome::pass},
       {"too short wins over too many N", "NNNN", 0, 4, 5, 0, FilterOutcome::too_short},
+      {"max_length: at the limit passes", "ACGTACGTAC", 0, 10, 0, off, FilterOutcome::pass, 10},
+      {"one over max_length", "ACGTACGTAC", 0, 10, 0, off, FilterOutcome::too_long, 9},
+      {"max_length judges the trimmed length", "ACGTACGTAC", 2, 10, 0, off, FilterOutcome::pass,
+       8},
+      {"too long wins over too many N", "NNNNNNNNNN", 0, 10, 0, 0, FilterOutcome::too_long, 5},
+      {"too many N wins over low complexity", "NNNNNNNN", 0, 8, 0, 0,
+       FilterOutcome::too_many_n, off, 0.5},
+      // fastp's share: changes over the length - 1 base pairs.
+      {"3 changes over 10 pairs is not below 0.3", "AAACCCGGGTT", 0, 11, 0, off,
+       FilterOutcome::pass, off, 0.3},
+      {"3 changes over 11 pairs is below 0.3", "AAACCCGGGTTT", 0, 12, 0, off,
+       FilterOutcome::low_complexity, off, 0.3},
+      {"a run of one base", "AAAAAAAAAA", 0, 10, 0, off, FilterOutcome::low_complexity, off,
+       0.01},
+      {"lower case is its base", "aAaAaAaA", 0, 8, 0, off, FilterOutcome::low_complexity, off,
+       0.1},
+      {"complexity of the trimmed range only", "AAAAAACGTACGTA", 5, 14, 0, off,
+       FilterOutcome::pass, off, 0.9},
+      {"the same read untrimmed is low", "AAAAAACGTACGTA", 0, 14, 0, off,
+       FilterOutcome::low_complexity, off, 0.9},
+      {"1 drops a read with any repeat", "ACGTTACG", 0, 8, 0, off, FilterOutcome::low_complexity,
+       off, 1},
+      {"one base has nothing to judge", "A", 0, 1, 0, off, FilterOutcome::pass, off, 1},
+      {"0 turns the filter off", "AAAAAAAA", 0, 8, 0, off, FilterOutcome::pass, off, 0},
   };
   for (const auto& c : cases) {
     const Read read("r", c.sequence, std::string(c.sequence.size(), 'I'));
     TrimPlan plan;
     plan.start = c.start;
     plan.stop = c.stop;
-    EXPECT_EQ(tolp_internal::filter_read(read, plan, {c.min_length, c.max_n}), c.expected)
+    EXPECT_EQ(tolp_internal::filter_read(read, plan,
+                                         {c.min_length, c.max_n, c.max_length, c.low_complexity}),
+              c.expected)
         << c.what;
   }
 }
@@ -249,6 +319,86 @@ TEST(PreprocessRecord, DropsAPairWhenEitherMateFailsAndKeepsTheOtherApartOnReque
       EXPECT_EQ(mate.unpaired_reads, apart ? 1u : 0u) << c.what << " mate " << m;
       EXPECT_EQ(mate.unpaired_bases, apart ? 12u : 0u) << c.what << " mate " << m;
     }
+  }
+}
+
+// A pair is counted once, for the first reason in the filters' order that
+// either mate failed for: too short, too long, too many N, low complexity.
+TEST(PreprocessRecord, CountsAPairForTheFirstReasonEitherMateFailedFor) {
+  const Read good("g", "ACGTACGTACGT", high_quality(12));
+  const Read too_short("s", "ACGTA", high_quality(5));
+  const Read too_long("l", "ACGTACGTACGTACGT", high_quality(16));
+  const Read with_n("n", "ACGTNCGTACGT", high_quality(12));
+  const Read repeat("r", "AAAAAAAAAAAA", high_quality(12));
+  using tolp_internal::RecordCounts;
+  struct Case {
+    const char* what;
+    Read r1, r2;
+    uint64_t RecordCounts::*reason;
+  } cases[] = {
+      {"both pass", good, good, &RecordCounts::output},
+      {"too long", too_long, good, &RecordCounts::too_long},
+      {"low complexity", good, repeat, &RecordCounts::low_complexity},
+      {"too short over too long", too_long, too_short, &RecordCounts::too_short},
+      {"too long over too many N", with_n, too_long, &RecordCounts::too_long},
+      {"too many N over low complexity", repeat, with_n, &RecordCounts::too_many_n},
+      {"both of low complexity", repeat, repeat, &RecordCounts::low_complexity},
+  };
+  for (const auto& c : cases) {
+    tolp_internal::RecordSettings settings;
+    settings.mates = {TrimSettings{}, TrimSettings{}};
+    settings.filters = {10, 0, 14, 0.3};
+    settings.output = {"o1", "o2"};
+    tolp_internal::PreprocessCounts counts;
+    std::vector<Read> reads{c.r1, c.r2};
+    Read* record[] = {&reads[0], &reads[1]};
+    tolp_internal::preprocess_record(record, 2, settings, counts);
+    RecordCounts expected;
+    expected.input = 1;
+    expected.*c.reason = 1;
+    const RecordCounts& got = counts.records;
+    EXPECT_EQ(std::vector<uint64_t>({got.input, got.output, got.too_short, got.too_long,
+                                     got.too_many_n, got.low_complexity}),
+              std::vector<uint64_t>({expected.input, expected.output, expected.too_short,
+                                     expected.too_long, expected.too_many_n,
+                                     expected.low_complexity}))
+        << c.what;
+  }
+}
+
+// Bases a fixed cut took are not cut again by read-through or the adapter
+// of either mate, and a pair's counts add up to what was written.
+TEST(PreprocessRecord, CountsEveryBaseOfAPairOnceWithFixedCutsAndReadThrough) {
+  const std::string insert = random_bases(60, 5);
+  auto mates = mates_of(insert);
+  const size_t front[] = {4, 0};
+  const size_t tail[] = {0, 70};
+  tolp_internal::RecordSettings settings;
+  settings.mates.resize(2);
+  for (size_t m = 0; m < 2; ++m) {
+    settings.mates[m].trim_front = front[m];
+    settings.mates[m].trim_tail = tail[m];
+  }
+  settings.output = {"o1", "o2"};
+  tolp_internal::PreprocessCounts counts;
+  Read* record[] = {&mates.first, &mates.second};
+  tolp_internal::preprocess_record(record, 2, settings, counts);
+  // Read-through still finds the insert of 60 on the untrimmed mates.
+  EXPECT_EQ(mates.first.sequence, insert.substr(4));
+  EXPECT_EQ(mates.second.sequence, tolp::reverse_complement(insert));
+  const auto& r1 = counts.mates[0].steps;
+  const auto& r2 = counts.mates[1].steps;
+  EXPECT_EQ(r1[tolp_internal::kFront].bases, 4u);
+  EXPECT_EQ(r1[tolp_internal::kReadThrough].bases, 90u);
+  // R2's tail took 70 of the 90 bases past the insert; read-through the rest.
+  EXPECT_EQ(r2[tolp_internal::kTail].bases, 70u);
+  EXPECT_EQ(r2[tolp_internal::kReadThrough].bases, 20u);
+  for (size_t m = 0; m < 2; ++m) {
+    uint64_t removed = 0;
+    for (const auto& step : counts.mates[m].steps) removed += step.bases;
+    EXPECT_EQ(counts.mates[m].bases_in - removed, counts.mates[m].bases_out) << m;
+    // The overlap fixed where each insert ends.
+    EXPECT_EQ(counts.mates[m].cuts[tolp_internal::kCutOverlap], 1u) << m;
   }
 }
 

@@ -18,12 +18,14 @@ test_that("the quality filter returns the records kept and dropped", {
              write_fastq(make_reads(10, "b"), file.path(dir, "r2.fastq")))
   for (threads in c(1L, 4L)) {
     out <- file.path(dir, paste0("q", threads, c("_1.fastq", "_2.fastq")))
-    counts <- tolp_quality_filter(input, out, min_mean_quality = 5, threads = threads)
+    # The mates' names (r0, b0) tell the inputs apart, so they are not checked as mates.
+    counts <- tolp_quality_filter(input, out, min_mean_quality = 5, threads = threads,
+                                  check_pairs = FALSE)
     expect_identical(counts$records, data.frame(label = c("kept", "dropped"), records = c(8, 2)))
     expect_counts_match_files(counts)
     expect_identical(counts$outputs$mate, 1:2)
   }
-  expect_invisible(tolp_quality_filter(input, out))
+  expect_invisible(tolp_quality_filter(input, out, check_pairs = FALSE))
 })
 
 test_that("demultiplexing returns the records of every label, zeros included", {
@@ -35,7 +37,8 @@ test_that("demultiplexing returns the records of every label, zeros included", {
              write_fastq(make_reads(5, "b"), file.path(dir, "r2.fastq")))
   for (threads in c(1L, 4L)) {
     formats <- file.path(dir, paste0("t", threads, c("_{barcode}_1.fq", "_{barcode}_2.fq")))
-    counts <- tolp_demux(input, formats, c("AAAA", "CCCC", "TTTT"), threads = threads)
+    counts <- tolp_demux(input, formats, c("AAAA", "CCCC", "TTTT"), threads = threads,
+                         check_pairs = FALSE)
     expect_identical(counts$records_in, 5)
     expect_identical(counts$records$label, c("AAAA", "CCCC", "TTTT", "NO_MATCH", "MULTI_MATCH"))
     expect_identical(counts$records$records, c(3, 1, 0, 1, 0))

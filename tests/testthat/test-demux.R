@@ -21,7 +21,8 @@ test_that("demux sends every read of a batch to the files of its barcode", {
   r2 <- reads_of(c("TTTT", "GGGG", "CCCC", "AAAA"), "b")
   input <- c(write_fastq(r1, file.path(dir, "r1.fastq")), write_fastq(r2, file.path(dir, "r2.fastq")))
   formats <- file.path(dir, c("one_{barcode}_R1.fastq", "one_{barcode}_R2.fastq"))
-  tolp_demux(input, formats, c("AAAA", "CCCC"), max_distance = 1)
+  # The names (a0, b0) tell the inputs apart, so they are not checked as mates.
+  tolp_demux(input, formats, c("AAAA", "CCCC"), max_distance = 1, check_pairs = FALSE)
   file <- function(label, i) file.path(dir, sprintf("one_%s_R%d.fastq", label, i))
   expect_identical(read_fastq(file("AAAA", 1)), r1[1, ])
   expect_identical(read_fastq(file("AAAA", 2)), r2[1, ])
@@ -34,7 +35,7 @@ test_that("demux sends every read of a batch to the files of its barcode", {
 
   # Three substitutions let ACAAGT (1 from AAAA, 3 from CCCC) match both.
   formats3 <- file.path(dir, c("three_{barcode}_R1.fastq", "three_{barcode}_R2.fastq"))
-  tolp_demux(input, formats3, c("AAAA", "CCCC"), max_distance = 3)
+  tolp_demux(input, formats3, c("AAAA", "CCCC"), max_distance = 3, check_pairs = FALSE)
   expect_identical(read_fastq(file.path(dir, "three_MULTI_MATCH_R1.fastq"))$name, "a0")
   expect_identical(read_fastq(file.path(dir, "three_MULTI_MATCH_R2.fastq"))$name, "b0")
   expect_identical(read_fastq(file.path(dir, "three_CCCC_R2.fastq"))$name, "b1")
@@ -44,7 +45,8 @@ test_that("demux looks only at the start of the first read", {
   dir <- local_dir()
   r1 <- write_fastq(reads_of(c("TTTTTT", "GAAAAT"), "a"), file.path(dir, "r1.fastq"))
   r2 <- write_fastq(reads_of(c("AAAATT", "TTTTTT"), "b"), file.path(dir, "r2.fastq"))
-  tolp_demux(c(r1, r2), file.path(dir, c("{barcode}_1.fq", "{barcode}_2.fq")), "AAAA")
+  tolp_demux(c(r1, r2), file.path(dir, c("{barcode}_1.fq", "{barcode}_2.fq")), "AAAA",
+             check_pairs = FALSE)
   expect_identical(list.files(dir, "_[12]\\.fq$"),
                    paste0(rep(c("AAAA", "MULTI_MATCH", "NO_MATCH"), each = 2), c("_1.fq", "_2.fq")))
   expect_identical(read_fastq(file.path(dir, "AAAA_1.fq")), make_reads(0))

@@ -1,5 +1,6 @@
-# Unequal inputs are not an error: the run stops at the shortest input, its
-# outputs stay, and an R warning names the inputs that had reads left over.
+# Unequal inputs are not an error where they are not checked as mates: the
+# run stops at the shortest input, its outputs stay, and an R warning names
+# the inputs that had reads left over.
 
 # Two inputs of 10 and 12 reads, and for each operation that reports excess
 # reads a call on them, the warning it gives and the files it writes.
@@ -19,7 +20,7 @@ excess_cases <- function(dir) {
                       threads = threads)
          }),
     list(name = "summary", outputs = character(), message = notice("tolp_run"),
-         run = function(threads) tolp_summary(c(a, b), threads = threads)))
+         run = function(threads) tolp_summary(c(a, b), threads = threads, check_pairs = FALSE)))
 }
 
 expect_outputs_complete <- function(case, info) {

@@ -146,7 +146,7 @@ test_that("two spellings of one output file are refused before anything is opene
   tolp_convert(c(a, b), c(both, both))
   expect_identical(read_fastq(both)$name, paste0(c("a", "b"), rep(0:3, each = 2)))
   # A device takes any number of outputs.
-  tolp_merge_pairs(c(a, b), "/dev/null", c("/dev/null", "/dev/null"))
+  tolp_merge_pairs(c(a, b), "/dev/null", c("/dev/null", "/dev/null"), check_pairs = FALSE)
 })
 
 test_that("open and write failures name the path and the system's reason", {

@@ -19,16 +19,23 @@ test_that("the report gives back every count, the settings and the paths", {
   expect_equal(back$trimming, x$trimming)
   expect_equal(back$adapters, x$adapters)
   expect_identical(names(back$settings), names(x$settings))
-  kept <- setdiff(names(x$settings), "max_n")
+  kept <- setdiff(names(x$settings), c("max_n", "max_length"))
   expect_equal(back$settings[kept], x$settings[kept])
   # Inf is not JSON: a filter that is off is null.
   expect_null(back$settings$max_n)
+  expect_null(back$settings$max_length)
   # The MultiQC row of this sample: the key figures of summary().
   row <- back$data$A
   expect_identical(names(row), c("records_in", "records_out", "percent_kept",
-                                 "percent_bases_trimmed", "too_short", "too_many_n",
-                                 "percent_read_through"))
+                                 "percent_bases_trimmed", "too_short", "too_many_n", "too_long",
+                                 "low_complexity", "percent_read_through", "adapter", "percent_adapter_overlap",
+                                 "percent_adapter_match", "percent_short_end",
+                                 "percent_indel"))
+  expect_identical(row$adapter, "R1: AGATCGGAAGAGC (given); R2: AGATCGGAAGAGC (given)")
+  expect_equal(back$adapter_used, x$adapter_used)
+  expect_equal(back$adapter_cuts, x$adapter_cuts)
   expect_equal(unlist(row), unlist(summary(x)[names(row)]))
+  expect_equal(row$percent_adapter_overlap, 100 * (1200 + 1150) / 20000)
   expect_identical(back$plot_type, "table")
   expect_identical(names(back$headers), names(row))
 })
@@ -54,7 +61,8 @@ test_that("paths and adapters stay arrays, and Inf and missing figures become nu
   # Without input there are no shares either.
   write_report(empty_preprocess_result(), file.path(dir, "C.json"))
   empty <- jsonlite::read_json(file.path(dir, "C.json"))
-  expect_identical(names(empty$data$C), c("records_in", "records_out", "too_short", "too_many_n"))
+  expect_identical(names(empty$data$C), c("records_in", "records_out", "too_short", "too_many_n",
+                                          "too_long", "low_complexity"))
 })
 
 test_that("a report named *_mqc.json is the MultiQC file itself", {

@@ -28,11 +28,14 @@ test_that("every argument is checked before any file is touched", {
     list(list(input = c(pair[1], NA)), "`input` must be a character vector of 1 or more non-empty paths"),
     list(list(output = out[1]), "output must have the same length as input"),
     list(list(output = c(out[1], "")), "`output` must be a character vector of 1 or more non-empty paths"),
-    list(list(adapter = "ACGU"), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
-    list(list(adapter = ""), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
-    list(list(adapter = c("A", "C", "G")), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
-    list(list(adapter = NA_character_), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
-    list(list(adapter = 1), "`adapter` must be NULL or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = "ACGU"), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = ""), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = c("A", "C", "G")), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = NA_character_), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = 1), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(adapter = TRUE), "`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N"),
+    list(list(indels = NA), "`indels` must be TRUE or FALSE"),
+    list(list(check_pairs = "no"), "`check_pairs` must be TRUE or FALSE"),
     list(list(input = pair[1], output = out[1], adapter = c("ACGT", "TGCA")),
          "`adapter` must be a single sequence for single-end input"),
     list(list(quality_cutoff = -1), "quality_cutoff must be between 0 and 93"),
@@ -68,7 +71,45 @@ test_that("every argument is checked before any file is touched", {
     list(list(error_rate = NA_real_), "`error_rate` must be a number"),
     list(list(min_overlap = 0), "min_overlap must be >= 1"),
     list(list(min_overlap = 2.5), whole("min_overlap")),
-    list(list(threads = 0), "`threads` must be a whole number >= 1"))
+    list(list(threads = 0), "`threads` must be a whole number >= 1"),
+    list(list(trim_front = -1), "trim_front must be >= 0"),
+    list(list(trim_front = c(1, 2, 3)), "`trim_front` must be one whole number, or two for pairs (R1's and R2's)"),
+    list(list(trim_front = 1.5), "`trim_front` must be one whole number, or two for pairs (R1's and R2's)"),
+    list(list(trim_front = NA), "`trim_front` must be one whole number, or two for pairs (R1's and R2's)"),
+    list(list(trim_tail = "3"), "`trim_tail` must be one whole number, or two for pairs (R1's and R2's)"),
+    list(list(trim_tail = c(0, -2)), "trim_tail must be >= 0"),
+    list(list(input = pair[1], output = out[1], trim_tail = c(1, 2)),
+         "trim_tail must be one number, or two for pairs (R1's and R2's)"),
+    list(list(max_length = 0), "max_length must be Inf or a whole number >= 1"),
+    list(list(max_length = 100.5), "max_length must be Inf or a whole number >= 1"),
+    list(list(max_length = NA_real_), "`max_length` must be a number"),
+    list(list(max_length = 10), "max_length must be >= min_length"),
+    list(list(low_complexity = 1.5), "low_complexity must be between 0 and 1"),
+    list(list(low_complexity = -0.1), "low_complexity must be between 0 and 1"),
+    list(list(low_complexity = "0.3"), "`low_complexity` must be a number"),
+    list(list(umi = 8), "`umi` must be NULL or a list of from, length and optionally skip and index"),
+    list(list(umi = list("R1", 8)), "`umi` must be NULL or a list of from, length and optionally skip and index"),
+    list(list(umi = list(from = "R1")), "`umi` must be NULL or a list of from, length and optionally skip and index"),
+    list(list(umi = list(from = "R1", length = 8, offset = 2)),
+         "`umi` must be NULL or a list of from, length and optionally skip and index"),
+    list(list(umi = list(from = "I1", length = 8)), "`umi$from` must be \"R1\", \"R2\" or \"index\""),
+    list(list(umi = list(from = c("R1", "R2"), length = 8)),
+         "`umi$from` must be \"R1\", \"R2\" or \"index\""),
+    list(list(umi = list(from = "R1", length = 7.5)), "`umi$length` must be a whole number"),
+    list(list(umi = list(from = "R1", length = 8, skip = NA)), "`umi$skip` must be a whole number"),
+    list(list(umi = list(from = "R1", length = 0)), "umi length must be between 1 and 64"),
+    list(list(umi = list(from = "R1", length = 65)), "umi length must be between 1 and 64"),
+    list(list(umi = list(from = "R2", length = 8, skip = -1)), "umi skip must be >= 0"),
+    list(list(input = pair[1], output = out[1], umi = list(from = "R2", length = 8)),
+         "umi from R2 needs paired input"),
+    list(list(umi = list(from = "index", length = 8)),
+         "`umi$index` must name the index reads when `umi$from` is \"index\""),
+    list(list(umi = list(from = "index", length = 8, index = c("a.fq", "b.fq"))),
+         "`umi$index` must be one path"),
+    list(list(umi = list(from = "index", length = 8, index = "")),
+         "`umi$index` must be a character vector of 1 or more non-empty paths"),
+    list(list(umi = list(from = "R1", length = 8, index = "I1.fastq")),
+         "`umi$index` is only for `umi$from = \"index\"`"))
   for (case in cases) {
     args <- utils::modifyList(list(input = pair, output = out), case[[1]])
     expect_tolp_error(do.call(tolp_preprocess, args), case[[2]])
@@ -112,10 +153,10 @@ test_that("records in are records out plus those dropped, and the outputs hold w
     x <- tolp_preprocess(input, output, adapter = "AGATCGGAAGAGC", min_length = 150,
                          max_n = 0)
     records <- x$records
-    expect_identical(names(records), c("input", "output", "too_short", "too_many_n"))
+    expect_identical(names(records), c("input", "output", "too_short", "too_long", "too_many_n",
+                                       "low_complexity"))
     expect_identical(records[["input"]], 2000)
-    expect_identical(records[["input"]],
-                     records[["output"]] + records[["too_short"]] + records[["too_many_n"]])
+    expect_identical(records[["input"]], sum(records[-1]))
     expect_gt(records[["too_short"]], 0)
     expect_gt(records[["too_many_n"]], 0)
     expect_identical(x$paired, n == 2L)
@@ -180,7 +221,8 @@ test_that("a mate whose partner failed goes to the unpaired output of its side",
   expect_identical(read_fastq(output[2]), reads_of(names[1], r2[1]))
   expect_identical(read_fastq(unpaired[1]), reads_of(names[3], r1[3]))
   expect_identical(read_fastq(unpaired[2]), reads_of(names[2], r2[2]))
-  expect_identical(x$records, c(input = 4, output = 1, too_short = 3, too_many_n = 0))
+  expect_identical(x$records, c(input = 4, output = 1, too_short = 3, too_long = 0,
+                                too_many_n = 0, low_complexity = 0))
   expect_identical(x$mates$unpaired_reads, c(1, 1))
   expect_identical(x$mates$unpaired_bases, c(30, 30))
   expect_identical(x$unpaired, unpaired)
@@ -193,7 +235,8 @@ test_that("a quality cutoff above every quality drops everything and still write
   report <- file.path(dir, "sample.json")
   x <- tolp_preprocess(c(sample_r1(), sample_r2()), output, quality_cutoff = 93,
                        unpaired = unpaired, report = report)
-  expect_identical(x$records, c(input = 2000, output = 0, too_short = 2000, too_many_n = 0))
+  expect_identical(x$records, c(input = 2000, output = 0, too_short = 2000, too_long = 0,
+                                too_many_n = 0, low_complexity = 0))
   expect_identical(file.size(c(output, unpaired)), rep(0, 4))
   expect_identical(x$mates$bases_out, c(0, 0))
   expect_match(format(x)[1], "2,000 read pairs in, 0 out (0.0%)", fixed = TRUE)
@@ -214,7 +257,10 @@ test_that("a run keeps its paths and settings and writes its report", {
   expect_identical(x$report, report)
   expect_identical(x$settings, list(adapter = "AGATCGGAAGAGC", quality_cutoff = 0,
                                     quality_cutoff_5 = 3, min_length = 0, max_n = 0.5,
-                                    poly_g = TRUE, error_rate = 0, min_overlap = 5))
+                                    poly_g = TRUE, error_rate = 0, min_overlap = 5,
+                                    indels = TRUE, check_pairs = TRUE, trim_front = 0,
+                                    trim_tail = 0, max_length = Inf, low_complexity = 0,
+                                    umi = NULL, adapter_choice = "given"))
   # Nothing is dropped with the length filter off and half the bases allowed to be N.
   expect_identical(x$records[["output"]], 2000)
   expect_setequal(list.files(dir), c("out.fastq", "S1.json", "S1_mqc.json"))
