@@ -44,6 +44,7 @@ write_insert_pairs <- function(dir, inserts, seed = 1, stem = "lib") {
 trimmed_lengths <- function(path) nchar(read_fastq(path)$sequence)
 
 test_that("short inserts come out exactly as long as the insert, adapters detected or given", {
+  withr::local_seed(1)
   dir <- local_dir()
   inserts <- c(rep(c(5, 10, 20, 29, 30, 31, 60, 149, 150, 200), 30),
                round(exp(rnorm(1200, log(40), 0.5))) + 10)
@@ -71,6 +72,7 @@ test_that("short inserts come out exactly as long as the insert, adapters detect
 })
 
 test_that("single reads get the detected adapter, and short end matches are counted apart", {
+  withr::local_seed(1)
   dir <- local_dir()
   inserts <- round(exp(rnorm(2000, log(60), 0.4))) + 10
   input <- write_insert_pairs(dir, inserts, seed = 2)[1]
@@ -91,6 +93,7 @@ test_that("single reads get the detected adapter, and short end matches are coun
 })
 
 test_that("outputs and counts do not depend on the thread count when adapters are detected", {
+  withr::local_seed(1)
   dir <- local_dir()
   input <- write_insert_pairs(dir, round(exp(rnorm(3000, log(45), 0.5))) + 10, seed = 3)
   out <- file.path(dir, c("o1.fastq.gz", "o2.tolp"))
