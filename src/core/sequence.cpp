@@ -7,7 +7,7 @@ namespace tolp {
 
 namespace {
 
-std::array<char, 256> complement_table() {
+constexpr std::array<char, 256> complement_table() {
   std::array<char, 256> table{};
   for (int c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
   table['A'] = 'T';
@@ -21,14 +21,16 @@ std::array<char, 256> complement_table() {
   return table;
 }
 
+constexpr std::array<char, 256> kComplement = complement_table();
+
 }  // namespace
 
+char complement(char base) { return kComplement[static_cast<unsigned char>(base)]; }
+
 std::string reverse_complement(const std::string& seq) {
-  static const std::array<char, 256> table = complement_table();
   std::string out;
   out.reserve(seq.size());
-  for (auto it = seq.rbegin(); it != seq.rend(); ++it)
-    out.push_back(table[static_cast<unsigned char>(*it)]);
+  for (auto it = seq.rbegin(); it != seq.rend(); ++it) out.push_back(complement(*it));
   return out;
 }
 

@@ -9,6 +9,9 @@
 
 namespace tolp {
 
+// Complement of A, C, G, T in either case; any other byte is itself.
+char complement(char base);
+
 // Reverse complement of A, C, G, T in either case; any other byte keeps
 // its value and only moves.
 std::string reverse_complement(const std::string& seq);

@@ -1,7 +1,5 @@
 #include "ops/preprocess_adapter.h"
 
-#include "ops/base_codes.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +7,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "ops/base_codes.h"
 
 namespace tolp_internal {
 
@@ -172,10 +172,6 @@ AdapterMatch AdapterSearch::find_substitutions(const char* seq, size_t length) c
   return match;
 }
 
-}  // namespace tolp_internal
-
-namespace tolp_internal {
-
 namespace {
 
 uint64_t low_bits(size_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
@@ -202,11 +198,10 @@ inline int advance(uint64_t eq, uint64_t& pv, uint64_t& mv, uint64_t mask, uint6
 }  // namespace
 
 size_t AdapterSearch::seed_first_column(const char* seq, size_t length) const {
-  // Any alignment at the read's end lies within its last size + k bases.
-  const size_t whole_allowed = static_cast<size_t>(allowed_[aligned_]);
-  const size_t end_window = aligned_ + whole_allowed;
-  const size_t tail = length > end_window ? length - end_window : 0;
   if (seed_length_ == 0) return 0;
+  // Any alignment at the read's end lies within its last size + k bases.
+  const size_t end_window = aligned_ + static_cast<size_t>(allowed_[aligned_]);
+  const size_t tail = length > end_window ? length - end_window : 0;
   const uint32_t mask = static_cast<uint32_t>((uint64_t{1} << (2 * seed_length_)) - 1);
   uint32_t code = 0;
   size_t valid = 0;

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/sequence.h"
+
 namespace tolp_internal {
 
 namespace {
-
-char complement_upper(char base) {
-  switch (base & 0xDF) {
-    case 'A': return 'T';
-    case 'C': return 'G';
-    case 'G': return 'C';
-    case 'T': return 'A';
-    default: return 'N';
-  }
-}
 
 // Mates agree over `length` bases with at most this many mismatches, as
 // read-through's overlap does.
@@ -66,14 +58,14 @@ size_t mate_disagreement(const std::string& r1, const std::string& r2, size_t le
   size_t mismatches = 0;
   for (size_t i = 0; i < length; ++i) {
     const char a = static_cast<char>(r1[i] & 0xDF);
-    if (a == 'N' || a != complement_upper(r2[length - 1 - i])) {
+    if (a == 'N' || a != (tolp::complement(r2[length - 1 - i]) & 0xDF)) {
       if (++mismatches > limit) break;
     }
   }
   return mismatches;
 }
 
-void plan_insert_ends(tolp::Read* const* reads, size_t n, const std::vector<TrimSettings>& mates,
+void plan_insert_ends(const tolp::Read* const* reads, size_t n, const TrimSettings* mates,
                       TrimPlan* plans) {
   AdapterMatch own[2];
   size_t at[2] = {0, 0};
@@ -104,6 +96,13 @@ void plan_insert_ends(tolp::Read* const* reads, size_t n, const std::vector<Trim
     if (!stands_alone(own[m]) && own[other].found() && !own[other].partial)
       cut_adapter(plans[m], at[other], kCutMates, false);
   }
+}
+
+TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length) {
+  TrimPlan plan = plan_ends(read, settings, insert_length);
+  const tolp::Read* reads[] = {&read};
+  plan_insert_ends(reads, 1, &settings, &plan);
+  return plan;
 }
 
 }  // namespace tolp_internal

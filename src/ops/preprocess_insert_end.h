@@ -22,7 +22,7 @@
 #define TOLP_OPS_PREPROCESS_INSERT_END_H
 
 #include <cstddef>
-#include <vector>
+#include <string>
 
 #include "core/read.h"
 #include "ops/preprocess_trim.h"
@@ -32,10 +32,15 @@ namespace tolp_internal {
 // Adapter bases at a read's end that a pair's mate need not confirm.
 constexpr size_t kStandaloneMatch = 10;
 
-// Plans the adapter step of the `n` reads of one record into `plans`,
-// which hold plan_ends' plans of the same reads.
-void plan_insert_ends(tolp::Read* const* reads, size_t n, const std::vector<TrimSettings>& mates,
+// Plans the adapter step of the `n` reads of one record (`mates` holds
+// their settings) into `plans`, which hold plan_ends' plans of the same
+// reads.
+void plan_insert_ends(const tolp::Read* const* reads, size_t n, const TrimSettings* mates,
                       TrimPlan* plans);
+
+// One read on its own: plan_ends, then its adapter step (when read-through
+// cut the read, the overlap has fixed its end and no adapter is searched).
+TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length);
 
 // Mismatches between R1's first `length` bases and the reverse complement
 // of R2's first `length` bases, counting stops past `limit`; N mismatches.

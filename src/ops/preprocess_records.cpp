@@ -80,7 +80,7 @@ RecordDestinations preprocess_record(tolp::Read* const* reads, size_t n,
   TrimPlan plans[2];
   FilterOutcome outcomes[2] = {FilterOutcome::pass, FilterOutcome::pass};
   for (size_t m = 0; m < n; ++m) plans[m] = plan_ends(*reads[m], settings.mates[m], insert);
-  plan_insert_ends(reads, n, settings.mates, plans);
+  plan_insert_ends(reads, n, settings.mates.data(), plans);
   for (size_t m = 0; m < n; ++m) {
     count_input(*reads[m], plans[m], counts.mates[m], counts.tails[m]);
     counts.mates[m].umi_reads += umi.length > 0;

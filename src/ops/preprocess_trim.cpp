@@ -90,16 +90,6 @@ AdapterCut own_cut(const AdapterMatch& match) {
   return match.adapter_bases <= kShortEndMatch ? kCutShortEnd : kCutPartial;
 }
 
-TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length) {
-  TrimPlan plan = plan_ends(read, settings, insert_length);
-  if (settings.adapter && plan.adapter_cut == kAdapterCutCount) {
-    const AdapterMatch match = settings.adapter->find(read.sequence.data() + plan.start,
-                                                      plan.length());
-    if (match.found()) cut_adapter(plan, plan.start + match.start, own_cut(match), match.indel);
-  }
-  return plan;
-}
-
 void apply_trim(tolp::Read& read, const TrimPlan& plan) {
   read.sequence.resize(plan.stop);
   read.sequence.erase(0, plan.start);

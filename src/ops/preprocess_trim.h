@@ -70,11 +70,6 @@ void cut_adapter(TrimPlan& plan, size_t at, AdapterCut cut, bool indel);
 // What an adapter match of a read's own is, as a kind of cut.
 AdapterCut own_cut(const AdapterMatch& match);
 
-// One read on its own: plan_ends, then the adapter in what remains (read
-// through cut the read, the overlap has fixed its end and no adapter is
-// searched).
-TrimPlan plan_trim(const tolp::Read& read, const TrimSettings& settings, size_t insert_length);
-
 // Keeps only the planned range of sequence and quality.
 void apply_trim(tolp::Read& read, const TrimPlan& plan);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ops/mate_check.h"
+
 namespace tolp_internal {
 
 const char* umi_source_name(UmiSource from) {
@@ -55,9 +57,8 @@ bool take_umi(const tolp::Read& source, const UmiSettings& umi, RecordUmi& taken
 
 void append_umi(std::string& name, const RecordUmi& umi) {
   if (umi.length == 0) return;
-  size_t at = name.find_first_of(" \t");
-  if (at == std::string::npos) at = name.size();
-  if (at >= 2 && name[at - 2] == '/' && (name[at - 1] == '1' || name[at - 1] == '2')) at -= 2;
+  // The part of the name that mates share ends where the UMI goes.
+  const size_t at = mate_key(name).size();
   name.insert(at, umi.length + 1, '_');
   std::memcpy(&name[at + 1], umi.bases.data(), umi.length);
 }

@@ -30,11 +30,13 @@ bool names_a_descriptor(const std::string& path) {
 
 }  // namespace
 
-ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_records) {
+ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_records,
+                       size_t max_bases) {
   ReadSample sample;
   sample.mates.resize(inputs.size());
   std::vector<InputReader> readers = open_readers(inputs);
   std::vector<std::vector<tolp::Read>> blocks(inputs.size());
+  std::vector<size_t> bases(inputs.size(), 0);
   size_t taken = 0;
   while (!readers.empty() && taken < max_records) {
     const size_t wanted = std::min(kSampleBlockRecords, max_records - taken);
@@ -43,10 +45,19 @@ ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_record
       readers[k]->read_block(blocks[k], wanted);
       got = std::min(got, blocks[k].size());
     }
-    for (size_t k = 0; k < readers.size(); ++k)
-      for (size_t r = 0; r < got; ++r) sample.mates[k].push_back(upper_case(blocks[k][r].sequence));
-    taken += got;
-    if (got < wanted) break;
+    size_t kept = 0;
+    for (; kept < got; ++kept) {
+      bool fits = true;
+      for (size_t k = 0; k < readers.size(); ++k)
+        fits = fits && bases[k] + blocks[k][kept].sequence.size() <= max_bases;
+      if (!fits) break;
+      for (size_t k = 0; k < readers.size(); ++k) {
+        bases[k] += blocks[k][kept].sequence.size();
+        sample.mates[k].push_back(upper_case(blocks[k][kept].sequence));
+      }
+    }
+    taken += kept;
+    if (kept < wanted) break;
   }
   return sample;
 }

@@ -16,6 +16,11 @@ namespace tolp_internal {
 // sequence for a pair of 150-base mates and well under a second to read,
 // even from gzip.
 constexpr size_t kDetectionRecords = 100000;
+// Bases a sample holds of each input at most, whatever its reads' length:
+// 100,000 reads of up to 320 bases, or fewer long reads, so that a run of
+// long reads does not hold its first 100,000 whole in memory to look at
+// their ends.
+constexpr size_t kDetectionBases = size_t{32} << 20;
 
 // Sequences only, upper case (bytes other than letters kept as read), one
 // vector per input; every vector has the same length.
@@ -25,10 +30,12 @@ struct ReadSample {
 
 // Up to `max_records` records of every input in lock-step, through the
 // engine's own readers (FASTQ plain, gzip or Zstandard, .tolp files, .mem
-// keys of the in-memory store), stopping at the end of the shortest input.
+// keys of the in-memory store), stopping at the end of the shortest input
+// or before the record that would take an input past `max_bases`.
 // Opening and format failures throw the engine's usual errors
 // (core/errors.h). Inputs are opened even when `max_records` is 0.
-ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_records);
+ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_records,
+                       size_t max_bases = kDetectionBases);
 
 // Whether the start of `path` can be read a second time after a sample was
 // taken from it: true for .mem keys and regular files; false for pipes,

@@ -539,6 +539,27 @@ TEST(ReadSample, TakesTheFirstRecordsOfEveryInputInLockStep) {
   }
 }
 
+TEST(ReadSample, StopsBeforeAnInputWouldPassItsBaseBudget) {
+  tolp_test::TempDir dir;
+  // R1 of 100-base reads, R2 of 300: R2 reaches a 1,000-base budget after
+  // three records, and the sample stays in step.
+  const auto reads_of = [](size_t length) {
+    std::vector<Read> reads;
+    for (size_t i = 0; i < 10; ++i)
+      reads.emplace_back("r" + std::to_string(i), std::string(length, 'A'),
+                         std::string(length, 'I'));
+    return reads;
+  };
+  const std::string path1 = dir.path("r1.fastq"), path2 = dir.path("r2.fastq");
+  tolp_test::write_reads(path1, reads_of(100));
+  tolp_test::write_reads(path2, reads_of(300));
+  const ReadSample pair = tolp_internal::read_sample({path1, path2}, 100, 1000);
+  EXPECT_EQ(pair.mates[0].size(), 3u);
+  EXPECT_EQ(pair.mates[1].size(), 3u);
+  EXPECT_EQ(tolp_internal::read_sample({path1}, 100, 1000).mates[0].size(), 10u);
+  EXPECT_EQ(tolp_internal::read_sample({path2}, 100, 299).mates[0].size(), 0u);
+}
+
 TEST(ReadSample, FailsAsTheEngineDoes) {
   tolp_test::TempDir dir;
   const std::string good = dir.path("good.fastq");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/sequence.h"
+#include "ops/preprocess_insert_end.h"
 #include "ops/preprocess_records.h"
 #include "ops/preprocess_trim.h"
 
