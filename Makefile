@@ -23,7 +23,7 @@ install: deps $(RLIB)
 	if [ -d platform/edlibR ]; then $(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) \
 	  $(BUILD)/pkg/edlibR > $(BUILD)/install-edlibR.log 2>&1 || { cat $(BUILD)/install-edlibR.log; exit 1; }; fi
 	rsync -a --delete --exclude /.git --exclude '/.Rlib*' --exclude '/build*' --exclude /platform \
-	  --exclude '*.o' --exclude '*.dep' --exclude '*.so' ./ $(BUILD)/pkg/tolp/
+	  --exclude /bench/data --exclude '*.o' --exclude '*.dep' --exclude '*.so' ./ $(BUILD)/pkg/tolp/
 	$(R_ENV) R CMD INSTALL --no-multiarch --library=$(RLIB) $(BUILD)/pkg/tolp > $(BUILD)/install.log 2>&1 \
 	  || { cat $(BUILD)/install.log; exit 1; }
 

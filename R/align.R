@@ -36,11 +36,11 @@ tolp_align <- function(query, target, max_distance = 0, wildcard = "",
   check_sequences(query, "query")
   check_sequences(target, "target")
   if (length(query) != length(target)) {
-    stop("`query` and `target` must have the same length", call. = FALSE)
+    stop_argument("`query` and `target` must have the same length")
   }
   if (!is.character(wildcard) || length(wildcard) != 1L || is.na(wildcard) ||
       nchar(wildcard, type = "bytes") > 1L) {
-    stop("`wildcard` must be a single character or \"\"", call. = FALSE)
+    stop_argument("`wildcard` must be a single character or \"\"")
   }
   boundary <- match.arg(boundary)
   distance_metric <- match.arg(distance_metric)

@@ -78,7 +78,8 @@ adapter_content_figure <- function(x) {
   content <- end_tables(x, "adapter_content")
   if (is.null(content)) return(missing_detail_figure(x, "adapter_content"))
   content$adapter <- factor(content$adapter, unique(content$adapter))
-  ggplot2::ggplot(content, ggplot2::aes(x = .data$position, y = 100 * .data$fraction,
+  content$drawn_at <- row_position_middles(content)
+  ggplot2::ggplot(content, ggplot2::aes(x = .data$drawn_at, y = 100 * .data$fraction,
                                         colour = .data$adapter)) +
     limit_lines(ggplot2::geom_hline, "yintercept", c(5, 10)) +
     ggplot2::geom_line(linewidth = 0.7) +

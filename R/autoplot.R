@@ -76,13 +76,21 @@ figure_titles <- c(quality = "quality per position", content = "base content per
 base_colours <- c(A = "#1B9E77", C = "#377EB8", G = "#404040", T = "#E41A1C", N = "#FF9900")
 figure_end_colours <- c(R1 = "#4D4D4D", R2 = "#377EB8")
 
-# The tables of one kind for every end, stacked with an `end` column.
+# The tables of one kind for every end, stacked with an `end` column; when
+# one end's rows group positions, every end's rows get `position_end`.
 end_tables <- function(x, kind) {
   tables <- lapply(summary_ends(x), function(end) {
     table <- x[[paste0(kind, "_", end)]]
     if (is.null(table) || nrow(table) == 0L) return(NULL)
     cbind(end = end, table, stringsAsFactors = FALSE)
   })
+  tables <- tables[!vapply(tables, is.null, logical(1))]
+  if (any(vapply(tables, function(table) !is.null(table$position_end), logical(1)))) {
+    tables <- lapply(tables, function(table) {
+      table$position_end <- row_position_ends(table)
+      table
+    })
+  }
   do.call(rbind, tables)
 }
 
@@ -127,17 +135,10 @@ quality_figure <- function(x) {
                        alpha = 0.45) +
     ggplot2::scale_fill_manual(values = c(good = "#B7DDB0", fair = "#F7E3A1", poor = "#F2B8B5"),
                                name = NULL)
-  if (!is.null(quantiles)) {
-    plot <- plot +
-      ggplot2::geom_boxplot(data = quantiles, stat = "identity", width = 0.8, linewidth = 0.25,
-                            colour = "#2F4F6F", fill = "#FFFFFF",
-                            ggplot2::aes(x = .data$position, group = .data$position,
-                                         ymin = .data$q10, lower = .data$q25,
-                                         middle = .data$q50, upper = .data$q75,
-                                         ymax = .data$q90))
-  }
+  if (!is.null(quantiles)) plot <- plot + quantile_boxes(quantiles)
+  means$drawn_at <- row_position_middles(means)
   plot +
-    ggplot2::geom_line(data = means, ggplot2::aes(x = .data$position, y = .data$mean_q,
+    ggplot2::geom_line(data = means, ggplot2::aes(x = .data$drawn_at, y = .data$mean_q,
                                                   colour = "mean"), linewidth = 0.7) +
     ggplot2::scale_colour_manual(values = c(mean = "#C0392B"), name = NULL) +
     ggplot2::facet_wrap(~end, ncol = 1) +
@@ -146,13 +147,30 @@ quality_figure <- function(x) {
     figure_theme()
 }
 
+# Boxes of the quantiles, as wide as the positions of their row: one layer
+# per width, since a layer's boxes share theirs.
+quantile_boxes <- function(quantiles) {
+  .data <- ggplot2::.data
+  quantiles$drawn_at <- row_position_middles(quantiles)
+  spans <- row_position_ends(quantiles) - quantiles$position + 1
+  lapply(split(quantiles, spans), function(rows) {
+    span <- row_position_ends(rows)[1] - rows$position[1] + 1
+    ggplot2::geom_boxplot(data = rows, stat = "identity", width = 0.8 * span, linewidth = 0.25,
+                          colour = "#2F4F6F", fill = "#FFFFFF",
+                          ggplot2::aes(x = .data$drawn_at, group = .data$position,
+                                       ymin = .data$q10, lower = .data$q25, middle = .data$q50,
+                                       upper = .data$q75, ymax = .data$q90))
+  })
+}
+
 content_figure <- function(x) {
   .data <- ggplot2::.data  # ggplot2 stays unloaded until a figure is drawn
   content <- end_tables(x, "per_base_content")
   if (is.null(content)) return(empty_figure("no reads"))
   content <- content[content$base %in% names(base_colours), ]
   content$base <- factor(content$base, names(base_colours))
-  ggplot2::ggplot(content, ggplot2::aes(x = .data$position, y = 100 * .data$fraction,
+  content$drawn_at <- row_position_middles(content)
+  ggplot2::ggplot(content, ggplot2::aes(x = .data$drawn_at, y = 100 * .data$fraction,
                                         colour = .data$base)) +
     ggplot2::geom_line(linewidth = 0.6) +
     ggplot2::scale_colour_manual(values = base_colours, name = "Base", drop = FALSE) +
@@ -192,10 +210,12 @@ insert_size_figure <- function(x) {
 # else from the base content.
 n_content_table <- function(x) {
   detail <- end_tables(x, "per_base_quality_quantiles")
-  if (!is.null(detail)) return(detail[c("end", "position", "n_fraction")])
+  if (!is.null(detail)) {
+    return(detail[intersect(c("end", "position", "position_end", "n_fraction"), names(detail))])
+  }
   content <- end_tables(x, "per_base_content")
   if (is.null(content)) return(NULL)
-  keys <- unique(content[c("end", "position")])
+  keys <- unique(content[intersect(c("end", "position", "position_end"), names(content))])
   n_rows <- content[content$base == "N", ]
   found <- match(paste(keys$end, keys$position), paste(n_rows$end, n_rows$position))
   keys$n_fraction <- ifelse(is.na(found), 0, n_rows$fraction[found])
@@ -208,7 +228,8 @@ n_content_figure <- function(x) {
   table <- n_content_table(x)
   if (is.null(table)) return(empty_figure("no reads"))
   limits <- data.frame(percent = c(5, 20), limit = c("warn", "fail"))
-  ggplot2::ggplot(table, ggplot2::aes(x = .data$position, y = 100 * .data$n_fraction,
+  table$drawn_at <- row_position_middles(table)
+  ggplot2::ggplot(table, ggplot2::aes(x = .data$drawn_at, y = 100 * .data$n_fraction,
                                       colour = .data$end)) +
     ggplot2::geom_hline(data = limits, ggplot2::aes(yintercept = .data$percent),
                         linetype = "dashed", colour = c("#E69F00", "#C0392B")) +

@@ -67,10 +67,10 @@ reads_columns <- function(x, what) {
     pick <- function(long, short) {
       column <- if (long %in% names(x)) long else if (short %in% names(x)) short
       if (is.null(column)) {
-        stop(sprintf("%s must have a `%s` column", what, long), call. = FALSE)
+        stop_argument(sprintf("%s must have a `%s` column", what, long))
       }
       if (!is.character(x[[column]])) {
-        stop(sprintf("%s column `%s` must be character", what, column), call. = FALSE)
+        stop_argument(sprintf("%s column `%s` must be character", what, column))
       }
       x[[column]]
     }
@@ -84,7 +84,7 @@ reads_columns <- function(x, what) {
   }
   if (inherits(x, "QualityScaledXStringSet")) {
     if (is.null(names(x))) {
-      stop(sprintf("%s has no names: set names() to the read headers", what), call. = FALSE)
+      stop_argument(sprintf("%s has no names: set names() to the read headers", what))
     }
     return(list(name = names(x), sequence = unname(as.character(x)),
                 quality = unname(as.character(Biostrings::quality(x)))))

@@ -1,10 +1,19 @@
 # Argument checks shared by the exported functions. Each stops with a
 # message that names the argument, before any file is touched.
 
+# Stops with a refused argument: "tolp_argument_error" in front of the
+# classes of stop()'s own condition, as the engine puts it in front of its
+# own for the arguments it refuses (?tolp_conditions). No call, as with
+# `call. = FALSE`: the message names the argument.
+stop_argument <- function(message) {
+  stop(structure(class = c("tolp_argument_error", "simpleError", "error", "condition"),
+                 list(message = message, call = NULL)))
+}
+
 check_paths <- function(x, arg, min_length = 1L) {
   if (!is.character(x) || length(x) < min_length || anyNA(x) || any(!nzchar(x))) {
-    stop(sprintf("`%s` must be a character vector of %d or more non-empty paths",
-                 arg, min_length), call. = FALSE)
+    stop_argument(sprintf("`%s` must be a character vector of %d or more non-empty paths",
+                          arg, min_length))
   }
   invisible(x)
 }
@@ -16,8 +25,7 @@ check_scalar <- function(x, arg, integer = FALSE) {
   ok <- is.numeric(x) && length(x) == 1L && !is.na(x) &&
     (!integer || (x == trunc(x) && abs(x) <= .Machine$integer.max))
   if (!ok) {
-    stop(sprintf("`%s` must be %s", arg, if (integer) "a whole number" else "a number"),
-         call. = FALSE)
+    stop_argument(sprintf("`%s` must be %s", arg, if (integer) "a whole number" else "a number"))
   }
   invisible(x)
 }
@@ -29,7 +37,7 @@ check_number <- function(x, arg, min = -Inf, max = Inf, integer = FALSE) {
     what <- if (integer) "a whole number" else "a number"
     range <- if (is.finite(min) && is.finite(max)) sprintf(" between %s and %s", min, max)
              else if (is.finite(min)) sprintf(" >= %s", min) else ""
-    stop(sprintf("`%s` must be %s%s", arg, what, range), call. = FALSE)
+    stop_argument(sprintf("`%s` must be %s%s", arg, what, range))
   }
   invisible(x)
 }
@@ -43,7 +51,7 @@ check_threads <- function(threads) {
 
 check_flag <- function(x, arg) {
   if (!is.logical(x) || length(x) != 1L || is.na(x)) {
-    stop(sprintf("`%s` must be TRUE or FALSE", arg), call. = FALSE)
+    stop_argument(sprintf("`%s` must be TRUE or FALSE", arg))
   }
   invisible(x)
 }

@@ -25,7 +25,7 @@ tolp_concat <- function(input, output, threads = getOption("tolp.threads", 1L)) 
   check_paths(input, "input")
   check_paths(output, "output")
   if (length(output) != 1L) {
-    stop("`output` must be a single path", call. = FALSE)
+    stop_argument("`output` must be a single path")
   }
   invisible(.Call(`_tolp_rcpp_tolp_concat`, input, output, check_threads(threads)))
 }

@@ -11,18 +11,30 @@
 #' | first classes | the failure |
 #' | --- | --- |
 #' | `tolp_open_error`, `tolp_error` | an input or output could not be opened or created (missing file, missing folder, no permission, a `.mem` key that does not exist), or the system refused to read an input (a folder given as a file, an I/O error) |
-#' | `tolp_format_error`, `tolp_error` | an input is malformed: a FASTQ record that does not start with `@`, damaged gzip, Zstandard or `.tolp` bytes, a CRC-32 or content checksum that differs |
+#' | `tolp_format_error`, `tolp_error` | an input is malformed: a FASTQ record that does not start with `@`, whose third line does not start with `+`, whose sequence and quality differ in length or that holds a NUL byte, an empty line before the last record, damaged gzip, Zstandard or `.tolp` bytes, a CRC-32 or content checksum that differs |
 #' | `tolp_truncated_input_error`, `tolp_format_error`, `tolp_error` | an input ends too early: a FASTQ record without all its lines, a cut gzip member, Zstandard frame or `.tolp` block. A cut input is a malformed one, so a `tolp_format_error` handler catches it too |
 #' | `tolp_write_error`, `tolp_error` | writing, flushing, closing or renaming an output failed (a full disk, a device that takes no data) |
 #'
-#' Errors about the arguments of a call (a block size out of range, an
-#' output that is also an input, two spellings of one output) concern no
-#' file's content and keep the plain class vector, without `path`. As for
-#' every failure, the outputs of the failed call are removed.
+#' Errors about the arguments of a call concern no file's content: they
+#' have no `path` and are not `tolp_error`s, so a handler for failing
+#' files never hides a mistake in a call. Classes that name their kind
+#' come first, in front of `c("<not available>", "C++Error", "error",
+#' "condition")` when the engine refuses the argument, or of
+#' `c("simpleError", "error", "condition")` when the R function checks it
+#' before calling the engine:
+#'
+#' | first classes | the failure |
+#' | --- | --- |
+#' | `tolp_argument_error` | an argument is refused: a block size or threshold out of range, a malformed adapter or UMI setting, an output that is also an input, two spellings of one output, a `.mem` key that is both an input and an output |
+#' | `tolp_in_use_error`, `tolp_argument_error` | an argument names a `.mem` key that a running job reads or writes; the call changes nothing and may be tried again once that job ends |
+#'
+#' On the command line (`tolp`) an argument error exits with status 2. As
+#' for every failure, the outputs of the failed call are removed.
 #'
 #' @name tolp_conditions
 #' @aliases tolp_error tolp_open_error tolp_format_error
-#'   tolp_truncated_input_error tolp_write_error
+#'   tolp_truncated_input_error tolp_write_error tolp_argument_error
+#'   tolp_in_use_error
 #' @examples
 #' missing <- file.path(tempdir(), "no-such-reads.fastq.gz")
 #' tryCatch(tolp_convert(missing, tempfile(fileext = ".fastq")),
@@ -32,4 +44,7 @@
 #' writeLines(c("@read1", "ACGT"), cut)
 #' tryCatch(tolp_convert(cut, tempfile(fileext = ".fastq")),
 #'          tolp_format_error = function(e) conditionMessage(e))
+#'
+#' tryCatch(tolp_options(blocksize = 0),
+#'          tolp_argument_error = function(e) conditionMessage(e))
 NULL

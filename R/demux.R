@@ -15,8 +15,11 @@
 #'   each containing `{barcode}`, for example `"s_{barcode}_R1.fastq.gz"`.
 #'   Only the first `{barcode}` is replaced. The format of each file follows
 #'   its ending, as for [tolp_convert()].
-#' @param barcodes Character vector of barcodes (non-empty strings), matched
-#'   byte for byte and case-sensitively.
+#' @param barcodes Character vector of distinct barcodes, each made of the
+#'   upper-case IUPAC letters `ACGTURYSWKMBDHVN`, matched byte for byte.
+#'   Each becomes part of file names, so anything else (an empty string,
+#'   lower case, `/`, `.`, a space, a repeated barcode) is refused before any
+#'   file is opened, with the value in the message.
 #' @param max_distance Number of substitutions allowed between a barcode and
 #'   the read's start.
 #' @return Invisibly, a [tolp_counts] object: the records of every label
@@ -57,6 +60,8 @@ tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
 #' written.
 #'
 #' @inheritParams tolp_demux
+#' @param barcodes Character vector of barcodes (non-empty strings), matched
+#'   byte for byte and case-sensitively.
 #' @param search_reverse_complement Whether a read containing a barcode's
 #'   reverse complement also counts for that barcode.
 #' @return A data frame with columns `barcode` (a barcode, `"NO_MATCH"` when

@@ -4,7 +4,7 @@
 
 check_sequences <- function(x, arg) {
   if (!is.character(x) || anyNA(x)) {
-    stop(sprintf("`%s` must be a character vector without NA", arg), call. = FALSE)
+    stop_argument(sprintf("`%s` must be a character vector without NA", arg))
   }
   invisible(x)
 }

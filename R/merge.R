@@ -52,17 +52,17 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
                              include_flanks = TRUE, reverse_complement_r2 = TRUE,
                              threads = getOption("tolp.threads", 1L), check_pairs = TRUE) {
   check_paths(input, "input")
-  if (length(input) != 2L) stop("`input` must hold two paths: R1 and R2", call. = FALSE)
+  if (length(input) != 2L) stop_argument("`input` must hold two paths: R1 and R2")
   check_paths(output_merged, "output_merged")
   if (length(output_merged) != 1L) {
-    stop("`output_merged` must be a single path", call. = FALSE)
+    stop_argument("`output_merged` must be a single path")
   }
   if (is.null(output_unmerged)) {
     output_unmerged <- character()
   } else {
     check_paths(output_unmerged, "output_unmerged")
     if (length(output_unmerged) != 2L) {
-      stop("`output_unmerged` must be NULL or two paths: R1 and R2", call. = FALSE)
+      stop_argument("`output_unmerged` must be NULL or two paths: R1 and R2")
     }
   }
   check_scalar(min_overlap, "min_overlap", integer = TRUE)

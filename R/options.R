@@ -11,6 +11,13 @@
 #' 1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
 #' htslib write: any gzip reader decodes it, and `samtools fqidx` can index it.
 #'
+#' A block also holds at most 20 million bases of each input: when the first
+#' reads of a run hold more within `blocksize` reads, the whole run reads in
+#' blocks of as many reads as fit (at least one), so its memory is bounded by
+#' that, not by the longest read, and its outputs are those of a run given
+#' that block size. Reads of up to 300 bases always keep `blocksize`. A
+#' concatenation takes the bound from its first input that has reads.
+#'
 #' @param ... Options to set, as `name = value`. With none, nothing changes.
 #' @return With no arguments, a named list of all four current values. When
 #'   setting, the values from before the call, invisibly, so that they can be
@@ -30,7 +37,7 @@ tolp_options <- function(...) {
   }
   keys <- names(values)
   if (is.null(keys) || any(!nzchar(keys))) {
-    stop("options must be given as name = value", call. = FALSE)
+    stop_argument("options must be given as name = value")
   }
   old <- list()
   for (key in keys) {

@@ -4,12 +4,21 @@
 # written to such a file beside any report named otherwise.
 
 # Writes the report of `x` to `path` and returns the paths written.
+# Both files are side files (R/side-files.R): both are written, or neither.
 write_preprocess_report <- function(x, path, sample = report_sample_name(path)) {
   section <- multiqc_section(x, sample)
-  write_json_file(c(report_figures(x, sample), section), path)
+  files <- report_files(path)
+  contents <- list(json_text(c(report_figures(x, sample), section)), json_text(section))
+  write_side_files(files, contents[seq_along(files)])
+  invisible(unname(files))
+}
+
+# The files a report at `path` writes, named as the argument checks call
+# them: the report and, unless it is one already, its MultiQC file.
+report_files <- function(path) {
   multiqc_file <- multiqc_path(path)
-  if (multiqc_file != path) write_json_file(section, multiqc_file)
-  invisible(unique(c(path, multiqc_file)))
+  if (multiqc_file == path) return(c(report = path))
+  c(report = path, "the MultiQC file of report" = multiqc_file)
 }
 
 # "<folder>/A.json" and "<folder>/A_mqc.json" are both sample "A".
@@ -24,9 +33,11 @@ multiqc_path <- function(path) {
   sub("\\.json$", "_mqc.json", path, ignore.case = TRUE)
 }
 
-write_json_file <- function(content, path) {
-  jsonlite::write_json(content, path, pretty = TRUE, auto_unbox = TRUE, digits = NA,
-                       null = "null", na = "null")
+# The text jsonlite::write_json() would write.
+json_text <- function(content) {
+  json <- jsonlite::toJSON(content, pretty = TRUE, auto_unbox = TRUE, digits = NA,
+                           null = "null", na = "null")
+  paste0(json, "\n")
 }
 
 # tolp's side of the report. Paths and adapters stay arrays even when they

@@ -123,6 +123,13 @@
 #' `<stem>_mqc.json` too. `multiqc <folder>` on a folder of such reports
 #' gives one table for all samples.
 #'
+#' The report files are outputs of the call like the reads: a report path
+#' that is an input or names the file of an output is refused before
+#' anything runs, both files are written under temporary names and renamed
+#' together, and when they cannot be written (a full disk) the call fails
+#' with a `tolp_write_error` naming the file (see [tolp_conditions]) and
+#' its read outputs are removed.
+#'
 #' @param input One path (single reads) or two (R1, R2).
 #' @param output One path per input for the reads that pass.
 #' @param adapter `NULL` to detect the adapters from the reads, one adapter
@@ -249,7 +256,7 @@ tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, 
                             max_length = Inf, low_complexity = 0, umi = NULL,
                             threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
-  if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
+  if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_paths(output, "output")
   paired <- length(input) == 2L
   adapter <- check_adapter(adapter, paired = paired)
@@ -289,11 +296,15 @@ tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, 
                  umi_length = as.integer(if (is.null(umi)) 0L else umi$length),
                  umi_skip = as.integer(if (is.null(umi)) 0L else umi$skip),
                  umi_index = if (is.null(umi$index)) "" else umi$index)
+  if (!is.null(report)) {
+    check_side_files(c(input, umi$index), list(output = output, unpaired = unpaired),
+                     report_files(report))
+  }
   counts <- .Call(`_tolp_rcpp_tolp_preprocess_run`, input, output, unpaired, native, threads)
   settings$adapter_choice <- adapter$choice
   result <- new_preprocess_result(counts, input, output, unpaired, settings)
   if (!is.null(report)) {
-    write_preprocess_report(result, report)
+    removing_outputs_on_failure(c(output, unpaired), write_preprocess_report(result, report))
     result$report <- report
   }
   result
@@ -306,11 +317,10 @@ check_adapter <- function(adapter, paired) {
   if (isFALSE(adapter)) return(list(choice = "off", sequences = character()))
   if (!is.character(adapter) || !length(adapter) %in% 1:2 || anyNA(adapter) ||
       !all(grepl("^[ACGTNacgtn]+$", adapter))) {
-    stop("`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N",
-         call. = FALSE)
+    stop_argument("`adapter` must be NULL, FALSE or one or two sequences of A, C, G, T and N")
   }
   if (length(adapter) == 2L && !paired) {
-    stop("`adapter` must be a single sequence for single-end input", call. = FALSE)
+    stop_argument("`adapter` must be a single sequence for single-end input")
   }
   list(choice = "given", sequences = toupper(adapter))
 }
@@ -321,8 +331,7 @@ check_per_mate <- function(x, arg) {
   ok <- is.numeric(x) && length(x) %in% 1:2 && !anyNA(x) && all(x == trunc(x)) &&
     all(abs(x) <= .Machine$integer.max)
   if (!ok) {
-    stop(sprintf("`%s` must be one whole number, or two for pairs (R1's and R2's)", arg),
-         call. = FALSE)
+    stop_argument(sprintf("`%s` must be one whole number, or two for pairs (R1's and R2's)", arg))
   }
   invisible(x)
 }
@@ -335,12 +344,11 @@ check_umi <- function(umi) {
   fields <- c("from", "length", "skip", "index")
   if (!is.list(umi) || is.null(names(umi)) || !all(names(umi) %in% fields) ||
       anyDuplicated(names(umi)) || !all(c("from", "length") %in% names(umi))) {
-    stop("`umi` must be NULL or a list of from, length and optionally skip and index",
-         call. = FALSE)
+    stop_argument("`umi` must be NULL or a list of from, length and optionally skip and index")
   }
   if (!is.character(umi$from) || length(umi$from) != 1L ||
       !umi$from %in% c("R1", "R2", "index")) {
-    stop("`umi$from` must be \"R1\", \"R2\" or \"index\"", call. = FALSE)
+    stop_argument("`umi$from` must be \"R1\", \"R2\" or \"index\"")
   }
   check_scalar(umi$length, "umi$length", integer = TRUE)
   if (is.null(umi$skip)) umi$skip <- 0
@@ -348,12 +356,12 @@ check_umi <- function(umi) {
   from_index <- umi$from == "index"
   if (from_index) {
     if (is.null(umi$index)) {
-      stop("`umi$index` must name the index reads when `umi$from` is \"index\"", call. = FALSE)
+      stop_argument("`umi$index` must name the index reads when `umi$from` is \"index\"")
     }
     check_paths(umi$index, "umi$index")
-    if (length(umi$index) != 1L) stop("`umi$index` must be one path", call. = FALSE)
+    if (length(umi$index) != 1L) stop_argument("`umi$index` must be one path")
   } else if (!is.null(umi$index)) {
-    stop("`umi$index` is only for `umi$from = \"index\"`", call. = FALSE)
+    stop_argument("`umi$index` is only for `umi$from = \"index\"`")
   }
   umi[intersect(fields, names(umi))]
 }
@@ -362,8 +370,7 @@ check_max_n <- function(max_n) {
   ok <- is.numeric(max_n) && length(max_n) == 1L && !is.na(max_n) && max_n >= 0 &&
     (max_n < 1 || max_n == trunc(max_n))
   if (!ok) {
-    stop("`max_n` must be Inf, a whole number >= 0, or a fraction between 0 and 1",
-         call. = FALSE)
+    stop_argument("`max_n` must be Inf, a whole number >= 0, or a fraction between 0 and 1")
   }
   invisible(max_n)
 }
@@ -371,11 +378,11 @@ check_max_n <- function(max_n) {
 check_unpaired <- function(unpaired, paired) {
   if (is.null(unpaired)) return(character())
   if (!paired) {
-    stop("`unpaired` is for read pairs: leave it NULL for single-end input", call. = FALSE)
+    stop_argument("`unpaired` is for read pairs: leave it NULL for single-end input")
   }
   check_paths(unpaired, "unpaired")
   if (length(unpaired) != 2L) {
-    stop("`unpaired` must be NULL or two paths: R1 and R2", call. = FALSE)
+    stop_argument("`unpaired` must be NULL or two paths: R1 and R2")
   }
   unpaired
 }
@@ -386,7 +393,7 @@ check_report <- function(report) {
   if (is.null(report)) return(invisible())
   if (!is.character(report) || length(report) != 1L || is.na(report) ||
       !grepl(".\\.json$", basename(report), ignore.case = TRUE)) {
-    stop("`report` must be NULL or one path ending in .json", call. = FALSE)
+    stop_argument("`report` must be NULL or one path ending in .json")
   }
   if (!dir.exists(dirname(report))) {
     stop(sprintf("`report` is in a folder that does not exist: %s", dirname(report)),

@@ -78,8 +78,8 @@ tolp_write_fastq <- function(x, output, threads = getOption("tolp.threads", 1L))
   check_one_path(output, "output")
   columns <- reads_columns(x, "`x`")
   if (is.null(columns)) {
-    stop(paste("`x` must be a data frame with columns name, sequence and quality,",
-               "a ShortReadQ or a QualityScaledDNAStringSet"), call. = FALSE)
+    stop_argument(paste("`x` must be a data frame with columns name, sequence and quality,",
+                        "a ShortReadQ or a QualityScaledDNAStringSet"))
   }
   check_writable_reads(columns)
   plain <- tempfile("tolp-write-", fileext = ".fastq")
@@ -97,7 +97,7 @@ tolp_write_fastq <- function(x, output, threads = getOption("tolp.threads", 1L))
 
 check_one_path <- function(x, arg) {
   check_paths(x, arg)
-  if (length(x) != 1L) stop(sprintf("`%s` must be one path", arg), call. = FALSE)
+  if (length(x) != 1L) stop_argument(sprintf("`%s` must be one path", arg))
 }
 
 # The checks the engine makes on reads an R function returns, made here
@@ -107,19 +107,19 @@ check_writable_reads <- function(columns) {
   for (column in names(columns)) {
     values <- columns[[column]]
     if (anyNA(values)) {
-      stop(sprintf("`x` column '%s' is missing in row %d", column, which(is.na(values))[1]),
-           call. = FALSE)
+      stop_argument(sprintf("`x` column '%s' is missing in row %d", column,
+                            which(is.na(values))[1]))
     }
     row <- grep("[\r\n]", values, useBytes = TRUE)[1]
     if (!is.na(row)) {
       first <- regmatches(values[row], regexpr("[\r\n]", values[row], useBytes = TRUE))
-      stop(sprintf("`x` column '%s' contains %s in row %d", column,
-                   if (first == "\n") "a newline" else "a carriage return", row), call. = FALSE)
+      stop_argument(sprintf("`x` column '%s' contains %s in row %d", column,
+                            if (first == "\n") "a newline" else "a carriage return", row))
     }
   }
   row <- which(nchar(columns$sequence, "bytes") != nchar(columns$quality, "bytes"))[1]
   if (!is.na(row)) {
-    stop(sprintf("`x` row %d has sequence and quality strings with different lengths", row),
-         call. = FALSE)
+    stop_argument(sprintf("`x` row %d has sequence and quality strings with different lengths",
+                          row))
   }
 }

@@ -44,10 +44,11 @@ most_common_mean_quality <- function(x, end) {
 largest_base_imbalance <- function(x, end) {
   content <- x[[paste0("per_base_content_", end)]]
   if (nrow(content) == 0L) return(NA_real_)
+  positions <- sort(unique(content$position))
   share <- function(base) {
-    values <- numeric(max(content$position))
+    values <- numeric(length(positions))
     rows <- content[content$base == base, ]
-    values[rows$position] <- rows$fraction
+    values[match(rows$position, positions)] <- rows$fraction
     values
   }
   100 * max(abs(share("A") - share("T")), abs(share("G") - share("C")))

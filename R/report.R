@@ -37,6 +37,12 @@
 #' by summaries of its inputs and of its outputs ("before" and "after") as
 #' long as those files are still there.
 #'
+#' The page is written under a temporary name beside `file` and renamed
+#' once complete: a page that cannot be written (a full disk) fails with a
+#' `tolp_write_error` naming `file` (see [tolp_conditions]) and leaves no
+#' partial page. `file` may not be one of the files the report reads (the
+#' inputs and outputs of a preprocessing result).
+#'
 #' @param x A [tolp_summary()] result, a [tolp_preprocess()] result, or a
 #'   named list of them (one per sample; unnamed ones are numbered).
 #' @param file Path of the HTML file to write.
@@ -55,12 +61,13 @@
 #' tolp_report(list(all = qc, first_500 = first), tempfile(fileext = ".html"))
 tolp_report <- function(x, file = "qc.html", title = NULL) {
   if (!is.character(file) || length(file) != 1L || is.na(file) || !nzchar(file)) {
-    stop("`file` must be one path", call. = FALSE)
+    stop_argument("`file` must be one path")
   }
   if (is.null(title)) title <- "tolp quality report"
   if (!is.character(title) || length(title) != 1L || is.na(title)) {
-    stop("`title` must be one string or NULL", call. = FALSE)
+    stop_argument("`title` must be one string or NULL")
   }
+  check_side_files(report_reads(x), list(), c(file = file))
   samples <- report_samples(x, title)
   sections <- Map(sample_section, names(samples), samples)
   # save_html gathers the head tags into the document's <head> and adds
@@ -76,8 +83,22 @@ tolp_report <- function(x, file = "qc.html", title = NULL) {
                                 format(Sys.time(), "%Y-%m-%d %H:%M"))),
       if (length(samples) > 1L) comparison_section(samples),
       sections))
-  htmltools::save_html(page, file)
+  # The page is made in memory, then written as a side file: all of it or
+  # nothing under its name.
+  html <- rawConnection(raw(0), "wb")
+  on.exit(close(html))
+  htmltools::save_html(page, html)
+  write_side_files(file, list(rawConnectionValue(html)))
   invisible(file)
+}
+
+# The files a report of `x` reads again: the inputs and outputs of its
+# preprocessing results.
+report_reads <- function(x) {
+  results <- if (is_report_result(x)) list(x) else if (is.list(x)) x else list()
+  unlist(lapply(results, function(r) {
+    if (inherits(r, "tolp_preprocess")) c(r$input, r$output) else character()
+  }), use.names = FALSE)
 }
 
 is_report_result <- function(x) inherits(x, c("tolp_summary", "tolp_preprocess"))
@@ -87,8 +108,7 @@ is_report_result <- function(x) inherits(x, c("tolp_summary", "tolp_preprocess")
 report_samples <- function(x, title) {
   if (is_report_result(x)) return(with_before_and_after(stats::setNames(list(x), title)))
   if (!is.list(x) || length(x) == 0L || !all(vapply(x, is_report_result, TRUE))) {
-    stop("`x` must be a tolp_summary, a tolp_preprocess result or a list of them",
-         call. = FALSE)
+    stop_argument("`x` must be a tolp_summary, a tolp_preprocess result or a list of them")
   }
   labels <- names(x)
   if (is.null(labels)) labels <- rep("", length(x))

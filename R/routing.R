@@ -75,7 +75,7 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
   check_paths(input, "input")
   check_paths(output, "output")
   if (is.null(head) == is.null(indices)) {
-    stop("give exactly one of `head` and `indices`", call. = FALSE)
+    stop_argument("give exactly one of `head` and `indices`")
   }
   if (!is.null(head)) {
     check_number(head, "head", min = 1, integer = TRUE)
@@ -83,7 +83,7 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
   } else {
     if (!is.numeric(indices) || anyNA(indices) || any(indices < 1) ||
         any(indices != trunc(indices))) {
-      stop("`indices` must be whole numbers >= 1", call. = FALSE)
+      stop_argument("`indices` must be whole numbers >= 1")
     }
     head <- 0
     zero_based <- as.double(indices) - 1

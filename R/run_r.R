@@ -60,7 +60,7 @@
 tolp_run_r <- function(input, fun, max_reads = NULL, threads = getOption("tolp.threads", 1L),
                        as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")) {
   check_paths(input, "input")
-  if (!is.function(fun)) stop("`fun` must be a function", call. = FALSE)
+  if (!is.function(fun)) stop_argument("`fun` must be a function")
   as <- match.arg(as)
   if (as != "data.frame") {
     check_class_package(as)

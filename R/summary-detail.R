@@ -8,7 +8,9 @@
 #' are counted from 0 to 93 (lower ones count as 0, higher ones as 93); a
 #' percentile `p` is the lowest score that at least `p` % of the reads
 #' reaching the position do not exceed. The tables do not depend on the
-#' thread count.
+#' thread count. For reads over 1,000 bases, positions are grouped as in
+#' [tolp_summary()] (see "Long reads" there): a row's figures are over the
+#' bases of its group, and the tables get a `position_end` column.
 #'
 #' With `sequences = TRUE` the same pass also measures, the way FastQC
 #' does:
@@ -49,7 +51,8 @@
 #'   `overrepresented_sequences_R1` (`sequence`, `count`, `percent` of the
 #'   reads, `source`, `NA` when nothing known matches) and
 #'   `adapter_content_R1` (`position`, `adapter`, `fraction` of the
-#'   reads), and the same four for R2.
+#'   reads; for grouped positions, of the reads whose k-mer starts at or
+#'   before `position_end`), and the same four for R2.
 #' @seealso [tolp_summary()] with `detail = TRUE` adds these tables to a
 #'   summary; [tolp_report()] draws them.
 #' @md
@@ -71,7 +74,7 @@
 tolp_summary_detail <- function(input, phred33 = TRUE, max_reads = NULL,
                                 threads = getOption("tolp.threads", 1L), sequences = FALSE) {
   check_paths(input, "input")
-  if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
+  if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_flag(phred33, "phred33")
   if (is.null(max_reads)) {
     max_reads <- 0

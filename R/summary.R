@@ -10,6 +10,16 @@
 #' sorted (by position and base, length, quality or insert size), so the
 #' result does not depend on the thread count.
 #'
+#' **Long reads.** While the longest read of an end has at most 1,000
+#' bases, the per-position tables have one row per position. Beyond, their
+#' positions are grouped as FastQC groups them (positions 1 to 9 alone,
+#' then groups of 2, 5, 10, 20, 50, 100, ... positions, chosen by the
+#' longest read, as for FastQC's `#Base` column), the figures of a row are
+#' over all the bases of its group, and the tables get one more column,
+#' `position_end`, the last position of each row (`position` is the
+#' first). So the memory of a summary does not grow with the length of the
+#' reads: a few MB per thread and read end at most.
+#'
 #' @param input One path, or two paths (R1, R2).
 #' @param phred33 `TRUE` for Phred+33 qualities, `FALSE` for Phred+64.
 #' @param min_overlap Shortest mate overlap used for an insert size.
@@ -29,9 +39,12 @@
 #'   `count`, `fraction`), `length_distribution_R1` (`length`, `count`) and
 #'   `avg_read_quality_R1` (`avg_quality`, `count`); the same five for R2
 #'   when two inputs are given; and `insert_size` (`insert_size`, `count`)
-#'   when some pair overlapped. With `detail = TRUE` it also holds
+#'   when some pair overlapped; for reads over 1,000 bases
+#'   `per_base_quality_R1` and `per_base_content_R1` also have
+#'   `position_end` (see "Long reads"). With `detail = TRUE` it also holds
 #'   `per_base_quality_quantiles_R1` (and `_R2`): `position`, `q10`, `q25`,
-#'   `q50`, `q75`, `q90`, `n_fraction`; and `duplication_levels_R1`,
+#'   `q50`, `q75`, `q90`, `n_fraction` (and `position_end` for reads over
+#'   1,000 bases); and `duplication_levels_R1`,
 #'   `duplication_totals_R1`, `overrepresented_sequences_R1` and
 #'   `adapter_content_R1` (and `_R2`) as described at
 #'   [tolp_summary_detail()]. It has [print()][print.tolp_summary],
@@ -51,7 +64,7 @@ tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_r
                          max_reads = NULL, threads = getOption("tolp.threads", 1L),
                          detail = FALSE, check_pairs = TRUE) {
   check_paths(input, "input")
-  if (length(input) > 2L) stop("`input` must hold one or two paths", call. = FALSE)
+  if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_flag(phred33, "phred33")
   check_number(min_overlap, "min_overlap", min = 1, max = .Machine$integer.max, integer = TRUE)
   check_number(max_mismatch_rate, "max_mismatch_rate", min = 0, max = 1)
@@ -127,7 +140,7 @@ weighted_median <- function(keys, counts) {
 #' | `table` | `key` | `name` | `value` |
 #' |---|---|---|---|
 #' | `"basic_stats"` | `NA` | `"total_sequences"`, `"total_bases"`, `"seq_len_min"`, `"seq_len_mean"`, `"seq_len_max"`, `"gc_percent"` | the figure |
-#' | `"per_base_quality"` | position | `"mean_q"`, `"n"` | mean quality, bases at the position |
+#' | `"per_base_quality"` | position | `"mean_q"`, `"n"` (and `"position_end"` where positions are grouped) | mean quality, bases at the position (the last position of the group) |
 #' | `"per_base_content"` | position | `"count_A"`, `"fraction_A"`, ... for each base seen there | bases, share of the position's bases |
 #' | `"length_distribution"` | length | `"count"` | reads of that length |
 #' | `"avg_read_quality"` | mean quality of a read | `"count"` | reads |
@@ -242,11 +255,13 @@ as.data.frame.tolp_summary <- function(x, row.names = NULL, optional = FALSE, ..
     stats <- table("basic_stats")
     quality <- table("per_base_quality")
     content <- table("per_base_content")
+    # Grouped positions (long reads) also give the last position of each.
+    figures <- c("mean_q", "n", if (!is.null(quality$position_end)) "position_end")
     rbind(
       summary_rows(end, "basic_stats", NA_real_, names(stats), unlist(stats)),
-      summary_rows(end, "per_base_quality", rep(quality$position, each = 2L),
-                   rep(c("mean_q", "n"), times = nrow(quality)),
-                   as.vector(rbind(quality$mean_q, quality$n))),
+      summary_rows(end, "per_base_quality", rep(quality$position, each = length(figures)),
+                   rep(figures, times = nrow(quality)),
+                   as.vector(do.call(rbind, lapply(quality[figures], as.double)))),
       summary_rows(end, "per_base_content", rep(content$position, each = 2L),
                    as.vector(rbind(sprintf("count_%s", content$base),
                                    sprintf("fraction_%s", content$base))),
@@ -306,7 +321,7 @@ plot.tolp_summary <- function(x, main = NULL, ...) {
     stats::setNames(lapply(ends, function(end) x[[paste0(kind, "_", end)]]), ends)
   }
   quality <- tables("per_base_quality")
-  positions <- max(1, unlist(lapply(quality, function(q) q$position)))
+  positions <- max(1, unlist(lapply(quality, row_position_ends)))
   plot_quality_panel(quality, positions)
   plot_content_panel(tables("per_base_content"), positions)
   plot_distribution_panel(tables("length_distribution"), "length", "Read length",
@@ -350,8 +365,8 @@ plot_quality_panel <- function(quality, positions) {
   graphics::rect(usr[1], c(usr[3], 20, 28), usr[2], c(20, 28, usr[4]),
                  col = c("#F4CCCC", "#FCE8B2", "#D9EAD3"), border = NA)
   for (end in names(quality)) {
-    graphics::lines(quality[[end]]$position, quality[[end]]$mean_q, col = end_colours[[end]],
-                    lty = end_line_types[[end]], lwd = 1.5)
+    graphics::lines(row_position_middles(quality[[end]]), quality[[end]]$mean_q,
+                    col = end_colours[[end]], lty = end_line_types[[end]], lwd = 1.5)
   }
   graphics::box()
   end_legend("bottomleft", names(quality))
@@ -363,13 +378,18 @@ plot_content_panel <- function(content, positions) {
   plot(NA, xlim = c(1, positions), ylim = c(0, min(1, top * 1.15)), xlab = "Position in read",
        ylab = "Fraction of bases", main = "Base content per position")
   for (end in names(content)) {
+    table <- content[[end]]
+    # A base absent from a row has a share of 0 there; rows of grouped
+    # positions are drawn at the middle of their group.
+    grouped <- !is.null(table$position_end)
+    keys <- if (grouped) unique(table$position) else seq_len(positions)
+    drawn_at <- if (grouped) row_position_middles(table[match(keys, table$position), ]) else keys
     for (base in names(base_colours)) {
-      rows <- content[[end]][content[[end]]$base == base, ]
+      rows <- table[table$base == base, ]
       if (nrow(rows) == 0) next
-      fraction <- numeric(positions)
-      fraction[rows$position] <- rows$fraction
-      graphics::lines(seq_len(positions), fraction, col = base_colours[[base]],
-                      lty = end_line_types[[end]])
+      fraction <- numeric(length(keys))
+      fraction[match(rows$position, keys)] <- rows$fraction
+      graphics::lines(drawn_at, fraction, col = base_colours[[base]], lty = end_line_types[[end]])
     }
   }
   graphics::legend("topright", legend = names(base_colours), col = base_colours, lwd = 2,

@@ -1,6 +1,7 @@
-// The program as the engine's host: SIGINT is the interrupt poll (while a
-// run goes on, the first Ctrl-C only raises a flag), a stopped run ends in
-// Interrupted, and the excess-read notice goes to standard error.
+// The program as the engine's host: a signal that ends runs (SIGINT,
+// SIGTERM, SIGHUP; interrupt.h) is the interrupt poll (while a run goes on,
+// the first one only raises a flag), a stopped run ends in Interrupted, and
+// the excess-read notice goes to standard error.
 #ifndef TOLP_CLI_HOST_H
 #define TOLP_CLI_HOST_H
 
@@ -16,14 +17,14 @@ namespace tolp_cli {
 
 class CliHost : public tolp_internal::RunHost {
  public:
-  void run_started() override { sigint_.emplace(); }
-  void run_ended() noexcept override { sigint_.reset(); }
+  void run_started() override { signals_.emplace(); }
+  void run_ended() noexcept override { signals_.reset(); }
   bool interrupt_requested() override { return tolp_cli::interrupt_requested(nullptr); }
   void report(const std::vector<std::string>& inputs, const std::vector<uint64_t>& excess,
               bool stopped) override;
 
  private:
-  std::optional<InterruptScope> sigint_;
+  std::optional<InterruptScope> signals_;
 };
 
 }  // namespace tolp_cli

@@ -1,6 +1,8 @@
 // tolp on the command line: the R package's engine without R. The exit
 // status tells scripts why a run failed (kExitStatuses).
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +11,7 @@
 #include "host.h"
 #include "core/errors.h"
 #include "interrupt.h"
+#include "printed_output.h"
 #include "stdout_relay.h"
 
 namespace {
@@ -21,13 +24,35 @@ constexpr const char* kExitStatuses =
     "  3    an input or output could not be opened or created, or an input not read\n"
     "  4    an input is malformed or cut short\n"
     "  5    writing an output failed\n"
-    "  130  interrupted (Ctrl-C)";
+    "  129  stopped by SIGHUP\n"
+    "  130  interrupted (Ctrl-C, SIGINT)\n"
+    "  143  stopped by SIGTERM (timeout, a scheduler)";
 
-int failure_status(const tolp_internal::TolpError& error) {
+int failure_status(const std::exception& error) {
+  if (dynamic_cast<const tolp_internal::ArgumentError*>(&error)) return 2;
   if (dynamic_cast<const tolp_internal::OpenError*>(&error)) return 3;
   if (dynamic_cast<const tolp_internal::FormatError*>(&error)) return 4;
   if (dynamic_cast<const tolp_internal::WriteError*>(&error)) return 5;
   return 1;
+}
+
+// The message, followed by the file it concerns when the message does not
+// name it already (R keeps that file in the condition's `path` instead):
+// "zstd decompress failed or size mismatch: reads.tolp".
+std::string naming_its_file(const std::exception& error) {
+  const std::string message = error.what();
+  const auto* failure = dynamic_cast<const tolp_internal::TolpError*>(&error);
+  if (failure == nullptr || failure->path().empty() ||
+      message.find(failure->path()) != std::string::npos)
+    return message;
+  return message + ": " + failure->path();
+}
+
+// 128 + the signal's number, as a shell reports a program the signal killed.
+int stopped_status(int signal) {
+  const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+  std::cerr << "tolp: interrupted by " << name << "; the outputs were removed" << std::endl;
+  return 128 + signal;
 }
 
 // The subcommand callbacks run inside parse, so a failed run ends up here
@@ -40,15 +65,12 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? 0 : 2;
-  } catch (const tolp_cli::Interrupted&) {
-    std::cerr << "tolp: interrupted; the outputs were removed" << std::endl;
-    return 130;
-  } catch (const tolp_internal::TolpError& e) {
-    std::cerr << "tolp: error: " << e.what() << std::endl;
-    return failure_status(e);
   } catch (const std::exception& e) {
-    std::cerr << "tolp: error: " << e.what() << std::endl;
-    return 1;
+    // A signal ends the waiting reads with a failure of their own; the
+    // signal is the reason either way.
+    if (const int signal = tolp_cli::stopping_signal()) return stopped_status(signal);
+    std::cerr << "tolp: error: " << naming_its_file(e) << std::endl;
+    return failure_status(e);
   }
   return 0;
 }
@@ -71,7 +93,14 @@ int main(int argc, char** argv) {
   tolp_cli::add_downsample_command(app);
   tolp_cli::add_chunk_command(app);
   tolp_cli::add_summary_command(app);
-  const int status = parse_and_run(app, argc, argv);
-  tolp_cli::finish_standard_output();
+  int status = parse_and_run(app, argc, argv);
+  // Whatever reached standard output must have got through, to the end.
+  const int relay_error = tolp_cli::finish_standard_output();
+  const std::string close_error = tolp_cli::close_standard_output();
+  if (status == 0 && (relay_error != 0 || !close_error.empty())) {
+    std::cerr << "tolp: error: cannot write to standard output: "
+              << (relay_error != 0 ? std::strerror(relay_error) : close_error) << std::endl;
+    status = 5;
+  }
   return status;
 }

@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/side_files.h"
 #include "json_writer.h"
 
 #ifndef TOLP_VERSION
@@ -317,13 +315,6 @@ void write_tables(JsonWriter& json, const tolp_internal::PreprocessResult& resul
   json.end_array();
 }
 
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << content;
-  if (out) out.close();
-  if (!out) throw std::runtime_error("cannot write the report " + path + ": " + std::strerror(errno));
-}
-
 }  // namespace
 
 void check_report_path(const std::string& path) {
@@ -334,6 +325,13 @@ void check_report_path(const std::string& path) {
   const std::string folder = folder_of(path);
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     throw CLI::ValidationError("--report is in a folder that does not exist: " + folder);
+}
+
+std::vector<tolp_internal::NamedOutput> report_files(const std::string& path) {
+  std::vector<tolp_internal::NamedOutput> files = {{path, "--report", 0}};
+  const std::string multiqc_path = multiqc_report_path(path);
+  if (multiqc_path != path) files.push_back({multiqc_path, "the MultiQC file of --report", 0});
+  return files;
 }
 
 std::string report_sample_name(const std::string& path) {
@@ -365,18 +363,22 @@ std::vector<std::string> write_preprocess_report(const PreprocessRun& run, const
   write_multiqc_members(json, run, sample);
   json.end_object();
   json.finish();
-  write_file(path, report.str());
+  std::vector<tolp_internal::SideFile> files = {{path, report.str()}};
 
   const std::string multiqc_path = multiqc_report_path(path);
-  if (multiqc_path == path) return {path};
-  std::ostringstream section;
-  JsonWriter multiqc(section);
-  multiqc.begin_object();
-  write_multiqc_members(multiqc, run, sample);
-  multiqc.end_object();
-  multiqc.finish();
-  write_file(multiqc_path, section.str());
-  return {path, multiqc_path};
+  if (multiqc_path != path) {
+    std::ostringstream section;
+    JsonWriter multiqc(section);
+    multiqc.begin_object();
+    write_multiqc_members(multiqc, run, sample);
+    multiqc.end_object();
+    multiqc.finish();
+    files.push_back({multiqc_path, section.str()});
+  }
+  tolp_internal::write_side_files(files);
+  std::vector<std::string> written;
+  for (const tolp_internal::SideFile& file : files) written.push_back(file.path);
+  return written;
 }
 
 }  // namespace tolp_cli

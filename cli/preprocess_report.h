@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/output_files.h"
 #include "ops/preprocess.h"
 
 namespace tolp_cli {
@@ -27,13 +28,20 @@ struct PreprocessRun {
 // run, since the report is written after it.
 void check_report_path(const std::string& path);
 
+// The files a report at `path` writes: the report and, unless `path` is
+// one already, its MultiQC file; named as the messages of the output
+// checks call them.
+std::vector<tolp_internal::NamedOutput> report_files(const std::string& path);
+
 // "<folder>/A.json" and "<folder>/A_mqc.json" are both sample "A".
 std::string report_sample_name(const std::string& path);
 
 // The report's MultiQC file: `path` itself when named *_mqc.json.
 std::string multiqc_report_path(const std::string& path);
 
-// Writes the report (and the MultiQC file) and returns the paths written.
+// Writes the report and the MultiQC file as side files (engine/side_files.h:
+// both or neither, a failure is a WriteError or OpenError naming the file)
+// and returns the paths written.
 std::vector<std::string> write_preprocess_report(const PreprocessRun& run, const std::string& path);
 
 }  // namespace tolp_cli

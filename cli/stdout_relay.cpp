@@ -6,6 +6,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/errors.h"
+#include "io/file_descriptor.h"
+
 namespace tolp_cli {
 
 namespace {
@@ -13,6 +16,7 @@ namespace {
 struct Relay {
   int write_end = -1;
   std::thread copier;
+  int error = 0;  // why fd 1 took no more, set by the copier before it ends
 };
 
 Relay& relay() {
@@ -31,12 +35,16 @@ bool write_all(int fd, const char* data, ssize_t length) {
   return true;
 }
 
-void copy_to_stdout(int read_end) {
+// After fd 1 refused a write, the rest is read and dropped, so the run
+// still ends (instead of blocking on, or dying of, a pipe nobody reads)
+// and the failure is reported when the relay is finished.
+void copy_to_stdout(int read_end, int* error) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(read_end, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !write_all(STDOUT_FILENO, buffer, got)) break;
+    if (got <= 0) break;
+    if (*error == 0 && !write_all(STDOUT_FILENO, buffer, got)) *error = errno != 0 ? errno : EIO;
   }
   ::close(read_end);
 }
@@ -51,17 +59,25 @@ std::string standard_output_path() {
     int ends[2];
     if (::pipe(ends) != 0) throw std::runtime_error("could not create a pipe to standard output");
     state.write_end = ends[1];
-    state.copier = std::thread(copy_to_stdout, ends[0]);
+    state.copier = std::thread(copy_to_stdout, ends[0], &state.error);
   }
   return "/dev/fd/" + std::to_string(state.write_end);
 }
 
-void finish_standard_output() {
+int finish_standard_output() {
   Relay& state = relay();
-  if (state.write_end < 0) return;
+  if (state.write_end < 0) return state.error;
   ::close(state.write_end);
   state.write_end = -1;
   state.copier.join();
+  return state.error;
+}
+
+void finish_relayed_reads() {
+  const int error = finish_standard_output();
+  if (error != 0)
+    throw tolp_internal::WriteError(
+        tolp_internal::with_reason("cannot write to standard output", error));
 }
 
 }  // namespace tolp_cli

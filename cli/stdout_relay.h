@@ -15,8 +15,13 @@ namespace tolp_cli {
 std::string standard_output_path();
 
 // Closes the pipe and waits until everything reached fd 1. Call after the
-// run; does nothing when no relay was started.
-void finish_standard_output();
+// run; does nothing when no relay was started. Returns the system's error
+// number when fd 1 refused some of it, else 0.
+int finish_standard_output();
+
+// The same inside a call whose reads went to "-", before the call counts
+// as done: fd 1 refusing some of them is a WriteError.
+void finish_relayed_reads();
 
 }  // namespace tolp_cli
 

@@ -25,22 +25,28 @@ void write_end(JsonWriter& json, const tolp_internal::EndTables& tables) {
   json.key("seq_len_max").value(stats.seq_len_max);
   json.key("gc_percent").value(stats.gc_percent);
   json.end_object();
+  // Rows of grouped positions (long reads) also name their last position.
+  const bool spans = tolp_internal::spans_positions(tables.per_base_quality);
   json.key("per_base_quality").begin_array();
-  for (const auto& row : tables.per_base_quality)
+  for (const auto& row : tables.per_base_quality) {
     json.begin_object(true)
         .key("position").value(row.position)
         .key("mean_q").value(row.mean_q)
-        .key("n").value(row.n)
-        .end_object();
+        .key("n").value(row.n);
+    if (spans) json.key("position_end").value(row.position_end);
+    json.end_object();
+  }
   json.end_array();
   json.key("per_base_content").begin_array();
-  for (const auto& row : tables.per_base_content)
+  for (const auto& row : tables.per_base_content) {
     json.begin_object(true)
         .key("position").value(row.position)
         .key("base").value(std::string(1, row.base))
         .key("count").value(row.count)
-        .key("fraction").value(row.fraction)
-        .end_object();
+        .key("fraction").value(row.fraction);
+    if (spans) json.key("position_end").value(row.position_end);
+    json.end_object();
+  }
   json.end_array();
   write_counts(json, "length_distribution", "length", tables.length_distribution);
   write_counts(json, "avg_read_quality", "avg_quality", tables.avg_read_quality);

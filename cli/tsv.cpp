@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "printed_output.h"
+
 namespace tolp_cli {
 
 namespace {
@@ -16,7 +18,7 @@ void print_row(std::ostream& out, const TsvRow& row) {
 void print_tsv(std::ostream& out, const TsvRow& header, const std::vector<TsvRow>& rows) {
   print_row(out, header);
   for (const TsvRow& row : rows) print_row(out, row);
-  out.flush();
+  check_printed(out);
 }
 
 std::ostream& table_stream(bool reads_on_stdout) { return reads_on_stdout ? std::cerr : std::cout; }

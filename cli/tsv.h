@@ -11,6 +11,7 @@ namespace tolp_cli {
 
 using TsvRow = std::vector<std::string>;
 
+// Throws a WriteError when `out` does not take all of it (printed_output.h).
 void print_tsv(std::ostream& out, const TsvRow& header, const std::vector<TsvRow>& rows);
 
 // std::cout, or std::cerr when the reads are written to standard output.

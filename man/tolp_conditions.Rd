@@ -7,6 +7,8 @@
 \alias{tolp_format_error}
 \alias{tolp_truncated_input_error}
 \alias{tolp_write_error}
+\alias{tolp_argument_error}
+\alias{tolp_in_use_error}
 \title{Conditions raised when an input or output fails}
 \description{
 Every failure inside the engine is an R error of class
@@ -21,16 +23,26 @@ does not know it).
 \tabular{ll}{
    first classes \tab the failure \cr
    \code{tolp_open_error}, \code{tolp_error} \tab an input or output could not be opened or created (missing file, missing folder, no permission, a \code{.mem} key that does not exist), or the system refused to read an input (a folder given as a file, an I/O error) \cr
-   \code{tolp_format_error}, \code{tolp_error} \tab an input is malformed: a FASTQ record that does not start with \code{@}, damaged gzip, Zstandard or \code{.tolp} bytes, a CRC-32 or content checksum that differs \cr
+   \code{tolp_format_error}, \code{tolp_error} \tab an input is malformed: a FASTQ record that does not start with \code{@}, whose third line does not start with \code{+}, whose sequence and quality differ in length or that holds a NUL byte, an empty line before the last record, damaged gzip, Zstandard or \code{.tolp} bytes, a CRC-32 or content checksum that differs \cr
    \code{tolp_truncated_input_error}, \code{tolp_format_error}, \code{tolp_error} \tab an input ends too early: a FASTQ record without all its lines, a cut gzip member, Zstandard frame or \code{.tolp} block. A cut input is a malformed one, so a \code{tolp_format_error} handler catches it too \cr
    \code{tolp_write_error}, \code{tolp_error} \tab writing, flushing, closing or renaming an output failed (a full disk, a device that takes no data) \cr
 }
 
 
-Errors about the arguments of a call (a block size out of range, an
-output that is also an input, two spellings of one output) concern no
-file's content and keep the plain class vector, without \code{path}. As for
-every failure, the outputs of the failed call are removed.
+Errors about the arguments of a call concern no file's content: they
+have no \code{path} and are not \code{tolp_error}s, so a handler for failing
+files never hides a mistake in a call. Classes that name their kind
+come first, in front of \code{c("<not available>", "C++Error", "error", "condition")} when the engine refuses the argument, or of
+\code{c("simpleError", "error", "condition")} when the R function checks it
+before calling the engine:\tabular{ll}{
+   first classes \tab the failure \cr
+   \code{tolp_argument_error} \tab an argument is refused: a block size or threshold out of range, a malformed adapter or UMI setting, an output that is also an input, two spellings of one output, a \code{.mem} key that is both an input and an output \cr
+   \code{tolp_in_use_error}, \code{tolp_argument_error} \tab an argument names a \code{.mem} key that a running job reads or writes; the call changes nothing and may be tried again once that job ends \cr
+}
+
+
+On the command line (\code{tolp}) an argument error exits with status 2. As
+for every failure, the outputs of the failed call are removed.
 }
 \examples{
 missing <- file.path(tempdir(), "no-such-reads.fastq.gz")
@@ -41,4 +53,7 @@ cut <- tempfile(fileext = ".fastq")
 writeLines(c("@read1", "ACGT"), cut)
 tryCatch(tolp_convert(cut, tempfile(fileext = ".fastq")),
          tolp_format_error = function(e) conditionMessage(e))
+
+tryCatch(tolp_options(blocksize = 0),
+         tolp_argument_error = function(e) conditionMessage(e))
 }

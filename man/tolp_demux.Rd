@@ -21,8 +21,11 @@ each containing \code{{barcode}}, for example \code{"s_{barcode}_R1.fastq.gz"}.
 Only the first \code{{barcode}} is replaced. The format of each file follows
 its ending, as for \code{\link[=tolp_convert]{tolp_convert()}}.}
 
-\item{barcodes}{Character vector of barcodes (non-empty strings), matched
-byte for byte and case-sensitively.}
+\item{barcodes}{Character vector of distinct barcodes, each made of the
+upper-case IUPAC letters \code{ACGTURYSWKMBDHVN}, matched byte for byte.
+Each becomes part of file names, so anything else (an empty string,
+lower case, \code{/}, \code{.}, a space, a repeated barcode) is refused before any
+file is opened, with the value in the message.}
 
 \item{max_distance}{Number of substitutions allowed between a barcode and
 the read's start.}

@@ -274,6 +274,13 @@ picks up custom content from files named \verb{*_mqc.json}, so unless the
 report is already named so, the MultiQC part is written beside it as
 \verb{<stem>_mqc.json} too. \verb{multiqc <folder>} on a folder of such reports
 gives one table for all samples.
+
+The report files are outputs of the call like the reads: a report path
+that is an input or names the file of an output is refused before
+anything runs, both files are written under temporary names and renamed
+together, and when they cannot be written (a full disk) the call fails
+with a \code{tolp_write_error} naming the file (see \link{tolp_conditions}) and
+its read outputs are removed.
 }
 
 \examples{

@@ -55,6 +55,12 @@ table of their basic statistics side by side and one of their flags, then
 a section each. A \code{\link[=tolp_preprocess]{tolp_preprocess()}} result shows its counts, followed
 by summaries of its inputs and of its outputs ("before" and "after") as
 long as those files are still there.
+
+The page is written under a temporary name beside \code{file} and renamed
+once complete: a page that cannot be written (a full disk) fails with a
+\code{tolp_write_error} naming \code{file} (see \link{tolp_conditions}) and leaves no
+partial page. \code{file} may not be one of the files the report reads (the
+inputs and outputs of a preprocessing result).
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -60,9 +60,12 @@ A list of class \code{"tolp_summary"} holding data frames named
 \code{count}, \code{fraction}), \code{length_distribution_R1} (\code{length}, \code{count}) and
 \code{avg_read_quality_R1} (\code{avg_quality}, \code{count}); the same five for R2
 when two inputs are given; and \code{insert_size} (\code{insert_size}, \code{count})
-when some pair overlapped. With \code{detail = TRUE} it also holds
+when some pair overlapped; for reads over 1,000 bases
+\code{per_base_quality_R1} and \code{per_base_content_R1} also have
+\code{position_end} (see "Long reads"). With \code{detail = TRUE} it also holds
 \code{per_base_quality_quantiles_R1} (and \verb{_R2}): \code{position}, \code{q10}, \code{q25},
-\code{q50}, \code{q75}, \code{q90}, \code{n_fraction}; and \code{duplication_levels_R1},
+\code{q50}, \code{q75}, \code{q90}, \code{n_fraction} (and \code{position_end} for reads over
+1,000 bases); and \code{duplication_levels_R1},
 \code{duplication_totals_R1}, \code{overrepresented_sequences_R1} and
 \code{adapter_content_R1} (and \verb{_R2}) as described at
 \code{\link[=tolp_summary_detail]{tolp_summary_detail()}}. It has \link[=print.tolp_summary]{print()},
@@ -80,6 +83,17 @@ counts as a match). Reads without bases, or whose quality string is not
 as long as the sequence, are left out of their end's tables. Tables are
 sorted (by position and base, length, quality or insert size), so the
 result does not depend on the thread count.
+}
+\details{
+\strong{Long reads.} While the longest read of an end has at most 1,000
+bases, the per-position tables have one row per position. Beyond, their
+positions are grouped as FastQC groups them (positions 1 to 9 alone,
+then groups of 2, 5, 10, 20, 50, 100, ... positions, chosen by the
+longest read, as for FastQC's \verb{#Base} column), the figures of a row are
+over all the bases of its group, and the tables get one more column,
+\code{position_end}, the last position of each row (\code{position} is the
+first). So the memory of a summary does not grow with the length of the
+reads: a few MB per thread and read end at most.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -41,7 +41,8 @@ row: \code{tracked_reads}, \code{distinct_sequences} among them, and
 \code{overrepresented_sequences_R1} (\code{sequence}, \code{count}, \code{percent} of the
 reads, \code{source}, \code{NA} when nothing known matches) and
 \code{adapter_content_R1} (\code{position}, \code{adapter}, \code{fraction} of the
-reads), and the same four for R2.
+reads; for grouped positions, of the reads whose k-mer starts at or
+before \code{position_end}), and the same four for R2.
 }
 \description{
 Reads one FASTQ file, or the two files of a read pair in lock-step, and
@@ -52,7 +53,9 @@ whose quality string is not as long as the sequence, are left out. Scores
 are counted from 0 to 93 (lower ones count as 0, higher ones as 93); a
 percentile \code{p} is the lowest score that at least \code{p} \% of the reads
 reaching the position do not exceed. The tables do not depend on the
-thread count.
+thread count. For reads over 1,000 bases, positions are grouped as in
+\code{\link[=tolp_summary]{tolp_summary()}} (see "Long reads" there): a row's figures are over the
+bases of its group, and the tables get a \code{position_end} column.
 }
 \details{
 With \code{sequences = TRUE} the same pass also measures, the way FastQC

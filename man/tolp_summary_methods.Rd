@@ -59,7 +59,7 @@ sizes of pairs), \code{table} (the name of the table without its end),
 about; \code{NA} for the basic counts), \code{name} and \code{value}:\tabular{llll}{
    \code{table} \tab \code{key} \tab \code{name} \tab \code{value} \cr
    \code{"basic_stats"} \tab \code{NA} \tab \code{"total_sequences"}, \code{"total_bases"}, \code{"seq_len_min"}, \code{"seq_len_mean"}, \code{"seq_len_max"}, \code{"gc_percent"} \tab the figure \cr
-   \code{"per_base_quality"} \tab position \tab \code{"mean_q"}, \code{"n"} \tab mean quality, bases at the position \cr
+   \code{"per_base_quality"} \tab position \tab \code{"mean_q"}, \code{"n"} (and \code{"position_end"} where positions are grouped) \tab mean quality, bases at the position (the last position of the group) \cr
    \code{"per_base_content"} \tab position \tab \code{"count_A"}, \code{"fraction_A"}, ... for each base seen there \tab bases, share of the position's bases \cr
    \code{"length_distribution"} \tab length \tab \code{"count"} \tab reads of that length \cr
    \code{"avg_read_quality"} \tab mean quality of a read \tab \code{"count"} \tab reads \cr

@@ -57,6 +57,9 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_merge_pairs_checked", as_dl_func(&_tolp_rcpp_tolp_merge_pairs_checked), 10},
     {"_tolp_rcpp_tolp_summary_checked", as_dl_func(&_tolp_rcpp_tolp_summary_checked), 7},
     {"_tolp_rcpp_tolp_preprocess_run", as_dl_func(&_tolp_rcpp_tolp_preprocess_run), 5},
+    {"_tolp_rcpp_tolp_check_side_files", as_dl_func(&_tolp_rcpp_tolp_check_side_files), 3},
+    {"_tolp_rcpp_tolp_write_side_files", as_dl_func(&_tolp_rcpp_tolp_write_side_files), 2},
+    {"_tolp_rcpp_tolp_remove_outputs", as_dl_func(&_tolp_rcpp_tolp_remove_outputs), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // tolp concat IN... -o OUT: the inputs one after the other in one file.
-// Ctrl-C removes the output; a file already under its name stays as it
-// was.
+// Ctrl-C, SIGTERM or SIGHUP removes the output; a file already under its
+// name stays as it was.
 #include <memory>
 
 #include "commands.h"

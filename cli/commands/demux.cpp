@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "engine/side_files.h"
 #include "ops/demux.h"
 #include "pair_check.h"
 #include "paths.h"
@@ -35,7 +36,9 @@ void add_demux_command(CLI::App& app) {
                       "One file name template per input; {barcode} becomes the label "
                       "(a barcode, NO_MATCH or MULTI_MATCH)")
       ->required();
-  command->add_option("-b,--barcode", args->barcodes, "Barcodes (repeat or list several)")
+  command->add_option("-b,--barcode", args->barcodes,
+                      "Distinct barcodes of upper-case IUPAC letters (ACGTURYSWKMBDHVN); "
+                      "repeat or list several")
       ->required();
   command->add_option("--max-distance", args->max_distance, "Substitutions allowed")
       ->capture_default_str();
@@ -57,7 +60,14 @@ void add_demux_command(CLI::App& app) {
     std::vector<TsvRow> rows;
     for (size_t i = 0; i < records.size() && i < labels.size(); ++i)
       rows.push_back({labels[i], std::to_string(records[i])});
+    // The counts are part of the call: when they cannot be printed, the
+    // files it wrote go too.
+    std::vector<std::string> written;
+    for (const auto& label_paths : tolp_internal::demux_output_paths(paths.output, args->barcodes))
+      written.insert(written.end(), label_paths.begin(), label_paths.end());
+    tolp_internal::CommittedOutputs committed(written);
     print_tsv(table_stream(false), {"label", "records"}, rows);
+    committed.keep();
   });
 }
 

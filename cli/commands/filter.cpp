@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "commands.h"
+#include "engine/side_files.h"
 #include "ops/quality_filter.h"
 #include "pair_check.h"
 #include "paths.h"
 #include "run_options.h"
+#include "stdout_relay.h"
 #include "tsv.h"
 
 namespace tolp_cli {
@@ -53,8 +55,13 @@ void add_filter_command(CLI::App& app) {
     const tolp_internal::FilterCounts counts = tolp_internal::quality_filter(
         paths.input, paths.output, args->min_mean_quality, args->max_low_q_bases, args->low_q_threshold,
         args->run.threads, args->check_pairs);
+    // The counts are part of the call: when they cannot be printed, the
+    // reads it wrote go too.
+    tolp_internal::CommittedOutputs committed(paths.output);
     print_tsv(table_stream(has_standard_output(args->output)), {"label", "records"},
               {{"kept", std::to_string(counts.kept)}, {"dropped", std::to_string(counts.dropped)}});
+    finish_relayed_reads();
+    committed.keep();
   });
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "commands.h"
+#include "engine/side_files.h"
 #include "ops/preprocess.h"
 #include "paths.h"
 #include "preprocess_report.h"
 #include "run_options.h"
+#include "stdout_relay.h"
 #include "tsv.h"
 
 namespace tolp_cli {
@@ -208,17 +210,31 @@ void add_preprocess_command(CLI::App& app) {
     const auto unpaired = output_paths(args->unpaired);
     // Only one of all the outputs may be standard output.
     output_paths(given_outputs);
+    std::vector<tolp_internal::NamedOutput> named = tolp_internal::named_outputs("--output", output);
+    for (const auto& path : tolp_internal::named_outputs("--unpaired", unpaired))
+      named.push_back(path);
+    std::vector<std::string> run_input = input;
+    if (!run_settings.umi.index.empty()) run_input.push_back(run_settings.umi.index);
     check_arguments([&] {
       tolp_internal::check_preprocess_arguments(input, output, unpaired, run_settings);
+      if (!args->report.empty())
+        tolp_internal::check_side_files(run_input, named, report_files(args->report));
     });
     apply_format_options(args->run);
     const tolp_internal::PreprocessResult result = tolp_internal::preprocess_reads(
         input, output, unpaired, run_settings, args->run.threads);
+    // The report and the counts are part of the call: when either fails,
+    // so does the call, and the reads it wrote go too.
+    std::vector<std::string> written = output;
+    written.insert(written.end(), unpaired.begin(), unpaired.end());
+    tolp_internal::CommittedOutputs committed(written);
+    if (!args->report.empty())
+      committed.add(write_preprocess_report(
+          {args->input, args->output, args->unpaired, args->settings, result}, args->report));
     print_tsv(table_stream(has_standard_output(given_outputs)),
               {"section", "name", "mate", "value"}, count_rows(result));
-    if (!args->report.empty())
-      write_preprocess_report({args->input, args->output, args->unpaired, args->settings, result},
-                              args->report);
+    finish_relayed_reads();
+    committed.keep();
   });
 }
 

@@ -10,6 +10,7 @@
 #include "ops/summary.h"
 #include "pair_check.h"
 #include "paths.h"
+#include "printed_output.h"
 #include "run_options.h"
 #include "summary_json.h"
 #include "tsv.h"
@@ -61,10 +62,14 @@ void add_end(Rows& rows, const std::string& end, const tolp_internal::EndTables&
       {"seq_len_min", number(stats.seq_len_min)},         {"seq_len_mean", number(stats.seq_len_mean)},
       {"seq_len_max", number(stats.seq_len_max)},         {"gc_percent", number(stats.gc_percent)}};
   for (const auto& entry : basic) rows.add(end, "basic_stats", "NA", entry.first, entry.second);
+  // Rows of grouped positions (long reads) also give their last position.
+  const bool spans = tolp_internal::spans_positions(tables.per_base_quality);
   for (const auto& row : tables.per_base_quality) {
     const std::string position = std::to_string(row.position);
     rows.add(end, "per_base_quality", position, "mean_q", number(row.mean_q));
     rows.add(end, "per_base_quality", position, "n", std::to_string(row.n));
+    if (spans)
+      rows.add(end, "per_base_quality", position, "position_end", std::to_string(row.position_end));
   }
   for (const auto& row : tables.per_base_content) {
     const std::string position = std::to_string(row.position);
@@ -108,6 +113,7 @@ void add_summary_command(CLI::App& app) {
                           args->max_reads, args->run.threads, args->check_pairs);
     if (args->format == "json") {
       print_summary_json(std::cout, args->input, result);
+      check_printed(std::cout);
       return;
     }
     Rows rows;

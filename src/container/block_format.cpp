@@ -12,6 +12,7 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
+#include "container/block_seal.h"
 #include "core/errors.h"
 
 namespace tolp_internal {
@@ -154,9 +155,7 @@ struct DCtxFree {
 };
 using DecompressionContext = std::unique_ptr<ZSTD_DCtx, DCtxFree>;
 
-[[noreturn]] void section_mismatch() {
-  throw FormatError("zstd decompress failed or size mismatch");
-}
+[[noreturn]] void section_mismatch() { throw FormatError(kSectionDecodeFailed); }
 
 // Sizes that one allocation may take on trust: a damaged frame cannot make
 // the decoder reserve more than this before producing real output.
@@ -165,32 +164,42 @@ constexpr uint64_t kEagerRatio = 1024;
 // First buffer of the growing path, which only claims beyond those meet.
 constexpr uint64_t kStreamStartBytes = uint64_t{1} << 20;
 
+// The first `size` bytes of a stored section.
+struct Frames {
+  const uint8_t* data;
+  size_t size;
+};
+
+Frames frames_of(const ByteVector& section, size_t size = std::numeric_limits<size_t>::max()) {
+  return {section.data(), std::min(size, section.size())};
+}
+
 // Decodes `frame` into exactly `expected` bytes, or throws. Both decoding
 // paths verify the content checksum of a frame that carries one (the
 // library does unless told otherwise), so damage inside a section is an
 // error; frames without a checksum, as older containers hold, decode as
 // before.
-ByteVector decompress_section(ZSTD_DCtx* context, const ByteVector& frame, uint64_t expected) {
+ByteVector decompress_section(ZSTD_DCtx* context, Frames frame, uint64_t expected) {
   if (expected > std::numeric_limits<size_t>::max()) section_mismatch();
   // A single frame that states its size settles the question before any
   // allocation; sections of several frames are decoded to find out.
-  if (ZSTD_findFrameCompressedSize(frame.data(), frame.size()) == frame.size()) {
-    const unsigned long long stated = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  if (ZSTD_findFrameCompressedSize(frame.data, frame.size) == frame.size) {
+    const unsigned long long stated = ZSTD_getFrameContentSize(frame.data, frame.size);
     if (stated == ZSTD_CONTENTSIZE_ERROR) section_mismatch();
     if (stated != ZSTD_CONTENTSIZE_UNKNOWN && stated != expected) section_mismatch();
   }
   ByteVector out;
-  const uint64_t eager = std::max(kEagerBytes, static_cast<uint64_t>(frame.size()) * kEagerRatio);
+  const uint64_t eager = std::max(kEagerBytes, static_cast<uint64_t>(frame.size) * kEagerRatio);
   if (expected <= eager) {
     out.resize(static_cast<size_t>(expected));
-    const size_t got = ZSTD_decompressDCtx(context, out.data(), out.size(), frame.data(), frame.size());
+    const size_t got = ZSTD_decompressDCtx(context, out.data(), out.size(), frame.data, frame.size);
     if (ZSTD_isError(got) || got != expected) section_mismatch();
     return out;
   }
   // A claim beyond the eager bound: let the buffer grow with the output.
   if (ZSTD_isError(ZSTD_DCtx_reset(context, ZSTD_reset_session_only))) section_mismatch();
   out.resize(static_cast<size_t>(std::min(expected, kStreamStartBytes)));
-  ZSTD_inBuffer input{frame.data(), frame.size(), 0};
+  ZSTD_inBuffer input{frame.data, frame.size, 0};
   size_t produced = 0;
   size_t hint = 1;
   while (input.pos < input.size || hint != 0) {
@@ -266,6 +275,8 @@ CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool 
     longest_sequence = std::max(longest_sequence, read.sequence.size());
   }
 
+  const size_t line_break = prefix.find_first_of("\r\n");
+  if (line_break != std::string::npos) prefix.resize(line_break);
   const size_t p = prefix.size();
   const uint8_t name_code = width_code(longest_name - p);
   const uint8_t seq_code = width_code(longest_sequence);
@@ -332,6 +343,7 @@ CompressedReadBlock compress_reads_at(ReadAt read_at, size_t n, int level, bool 
   block.name_length_code = name_code;
   block.seq_length_code = seq_code;
   block.packed = packable ? 1 : 0;
+  seal_block(block, false);
   return block;
 }
 
@@ -446,7 +458,7 @@ std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block) {
   return reads;
 }
 
-void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads) {
+SealMark decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads) {
   const size_t n = block.read_count;
   if (n == 0) throw FormatError("invalid TOLP block read count");
   const size_t name_width = code_width(block.name_length_code);
@@ -454,10 +466,15 @@ void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::R
   const size_t name_array = checked_mul_size_t(name_width, n, "name length array bytes");
   const size_t seq_array = checked_mul_size_t(seq_width, n, "sequence length array bytes");
 
+  // The seal is the last frame of the first section; the rest decodes as
+  // in a block without one.
+  const size_t seal_at = seal_offset(block.name_lengths);
+
   DecompressionContext context(ZSTD_createDCtx());
   if (!context) throw std::runtime_error("ZSTD_createDCtx failed");
-  const ByteVector name_lengths = decompress_section(context.get(), block.name_lengths, name_array);
-  const ByteVector seq_lengths = decompress_section(context.get(), block.seq_lengths, seq_array);
+  const ByteVector name_lengths =
+      decompress_section(context.get(), frames_of(block.name_lengths, seal_at), name_array);
+  const ByteVector seq_lengths = decompress_section(context.get(), frames_of(block.seq_lengths), seq_array);
 
   uint64_t tail_total = 0, sequence_total = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -471,9 +488,12 @@ void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::R
   if ((packed ? half_rounded_up(sequence_total) : sequence_total) != block.sequences_size)
     throw FormatError("sequence payload size mismatch");
 
-  const ByteVector tails = decompress_section(context.get(), block.name_tails, block.name_tails_size);
-  const ByteVector sequences = decompress_section(context.get(), block.sequences, block.sequences_size);
-  const ByteVector qualities = decompress_section(context.get(), block.qualities, sequence_total);
+  const ByteVector tails =
+      decompress_section(context.get(), frames_of(block.name_tails), block.name_tails_size);
+  const ByteVector sequences =
+      decompress_section(context.get(), frames_of(block.sequences), block.sequences_size);
+  const ByteVector qualities =
+      decompress_section(context.get(), frames_of(block.qualities), sequence_total);
 
   // Reads already in `reads` are overwritten, so their strings keep their
   // capacity from block to block.
@@ -514,6 +534,13 @@ void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::R
   const uint64_t seq_consumed = packed ? half_rounded_up(nibble) : seq_at;
   if (tail_at != tails.size() || seq_consumed != sequences.size() || qual_at != qualities.size())
     throw FormatError("TOLP payload reconstruction consumed unexpected byte count");
+  // Tested after the sizes and sections, whose own faults keep their
+  // messages. A prefix is stored raw, so these are its only tests: a line
+  // break would let a renamed read break its FASTQ record, and the seal
+  // covers every other change.
+  if (block.name_prefix.find_first_of("\r\n") != std::string::npos)
+    throw FormatError("TOLP name prefix holds a line break");
+  return verified_seal(block, seal_at);
 }
 
 }  // namespace tolp_internal

@@ -1,8 +1,9 @@
 // The .tolp block container: a 16-byte file header followed by
 // self-contained blocks of 1 to 65535 reads, each block a small header and
-// six fields (name prefix plus five Zstandard frames). One block layout
-// serves .tolp files and the in-memory .mem store alike, so an encoded
-// block can move between them without being decoded.
+// six fields (name prefix plus five Zstandard sections; the first ends in
+// the block's seal, container/block_seal.h). One block layout serves .tolp
+// files and the in-memory .mem store alike, so an encoded block can move
+// between them without being decoded.
 #ifndef TOLP_CONTAINER_BLOCK_FORMAT_H
 #define TOLP_CONTAINER_BLOCK_FORMAT_H
 
@@ -26,12 +27,20 @@ constexpr size_t MAX_BLOCKSIZE = 65535;
 // Size of the file header that starts every .tolp file.
 constexpr size_t TOLP_FILE_HEADER_SIZE = 16;
 
+// What a section that does not decode to its announced size reports.
+constexpr char kSectionDecodeFailed[] = "zstd decompress failed or size mismatch";
+
+// The seal a block carries (container/block_seal.h): none in files of the
+// first layout, else whether the block is the last of its file.
+enum class SealMark : uint8_t { absent, more_follow, last_block };
+
 // One encoded block. It carries everything its header needs, so the header
-// is regenerated at every write and blocks copy between containers as is.
+// is regenerated at every write and blocks copy between containers as is;
+// only the seal is stamped again for the block's place in the file.
 // Movable; the writers take it by rvalue and leave it empty.
 struct CompressedReadBlock {
   std::string name_prefix;   // bytes shared by the start of every name
-  ByteVector name_lengths;   // frame: per read, name length minus the prefix
+  ByteVector name_lengths;   // frame: per read, name length minus the prefix; then the seal
   ByteVector name_tails;     // frame: the names after the prefix, concatenated
   ByteVector seq_lengths;    // frame: per read, sequence length
   ByteVector sequences;      // frame: bases, packed 4 bits each or 1 byte each
@@ -45,6 +54,9 @@ struct CompressedReadBlock {
 };
 
 // Encodes `n` contiguous reads (1 to MAX_BLOCKSIZE) at Zstandard `level`.
+// The block is sealed, not marked last (a file writer marks its last one).
+// The name prefix stops before the first line break of the shared bytes,
+// so that a decoder can refuse any prefix holding one.
 CompressedReadBlock compress_reads(const tolp::Read* reads, size_t n, int level);
 // The same block from reads kept anywhere, by address. With `parallel` its
 // sections are compressed on oneTBB's threads; the bytes are the same.
@@ -77,11 +89,14 @@ unsigned read_file_header(std::istream& in, unsigned max_version);
 // the bytes the stream can still deliver before anything is allocated.
 CompressedReadBlock read_block(std::istream& in);
 
-// Decodes a block into its reads, validating every size on the way.
+// Decodes a block into its reads, validating every size on the way, then
+// its seal when it has one; a name prefix holding '\n' or '\r' is refused
+// in every block, sealed or not.
 std::vector<tolp::Read> decompress_block(const CompressedReadBlock& block);
 // The same into `reads`, whose elements are overwritten in place (their
 // strings keep their capacity); on a failure `reads` holds no valid block.
-void decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads);
+// Returns the block's seal mark, for the file reader's end rules.
+SealMark decompress_block_into(const CompressedReadBlock& block, std::vector<tolp::Read>& reads);
 
 // a * b, or a FormatError "TOLP size overflow: " + what when it does not fit.
 size_t checked_mul_size_t(size_t a, size_t b, const char* what);

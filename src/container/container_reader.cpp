@@ -38,9 +38,13 @@ void ContainerFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     while (filled < n) {
       if (cache_.exhausted()) {
         // Only the test before a block finds the end; a failed stream ends too.
-        if (in_.peek() == std::char_traits<char>::eof()) break;
         try {
-          cache_.decode(tolp_internal::read_block(in_));
+          if (in_.peek() == std::char_traits<char>::eof()) {
+            end_check_.at_end();
+            break;
+          }
+          end_check_.before_block();
+          end_check_.after_block(cache_.decode(tolp_internal::read_block(in_)));
         } catch (...) {
           rethrow_naming(path_);
         }

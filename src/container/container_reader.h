@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "container/decoded_block.h"
+#include "container/file_end_check.h"
 #include "core/read.h"
 #include "io/reader.h"
 
@@ -33,6 +34,7 @@ class ContainerFileReader : public IReader {
   std::string path_;
   std::ifstream in_;
   DecodedBlock cache_;  // the last decoded block
+  FileEndCheck end_check_;
   std::atomic<uint64_t> consumed_{0};  // the stream's position after the last block
 };
 

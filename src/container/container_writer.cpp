@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "container/block_seal.h"
+#include "container/file_end_check.h"
 #include "container/mem_store.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
@@ -37,15 +39,28 @@ ContainerFileWriter::ContainerFileWriter(const std::string& path)
 }
 
 void ContainerFileWriter::write_compressed_block(CompressedReadBlock&& block) {
-  for_each_stored_piece(block, [this](const char* data, size_t size) {
-    file_.write(data, size, "TolpfFileWriter: block write failed");
-  });
+  write_held(false);
+  held_ = std::move(block);
   block = CompressedReadBlock();
 }
 
+void ContainerFileWriter::write_held(bool last) {
+  if (!held_) return;
+  CompressedReadBlock block = std::move(*held_);
+  held_.reset();
+  seal_block(block, last);
+  for_each_stored_piece(block, [this](const char* data, size_t size) {
+    file_.write(data, size, "TolpfFileWriter: block write failed");
+  });
+}
+
+// The held block stays back: only close() knows whether it is the last.
 void ContainerFileWriter::flush() {}
 
-void ContainerFileWriter::close() { file_.close("TolpfFileWriter: close failed"); }
+void ContainerFileWriter::close() {
+  write_held(true);
+  file_.close("TolpfFileWriter: close failed");
+}
 
 ContainerWriter::ContainerWriter(const std::string& path) {
   if (format_of(path) != PathFormat::tolp_file) throw std::runtime_error("TolpfMultiWriter: expected .tolp path");
@@ -86,19 +101,24 @@ void write_tolp(std::vector<tolp::Read>&& reads, std::ostream& out, int level) {
   write_file_header(out);
   for (size_t start = 0; start < reads.size();) {
     const size_t count = std::min(reads.size() - start, MAX_BLOCKSIZE);
-    write_block_bytes(out, compress_reads(&reads[start], count, level));
+    CompressedReadBlock block = compress_reads(&reads[start], count, level);
     start += count;
+    seal_block(block, start == reads.size());
+    write_block_bytes(out, block);
   }
 }
 
 std::vector<tolp::Read> read_tolp(std::istream& in) {
   read_file_header(in, 1);
-  std::vector<tolp::Read> reads;
+  std::vector<tolp::Read> reads, block;
+  FileEndCheck end_check;
   while (in.peek() != std::char_traits<char>::eof()) {
-    std::vector<tolp::Read> block = decompress_block(read_block(in));
+    end_check.before_block();
+    end_check.after_block(decompress_block_into(read_block(in), block));
     reads.insert(reads.end(), std::make_move_iterator(block.begin()),
                  std::make_move_iterator(block.end()));
   }
+  end_check.at_end();
   return reads;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ class IContainerWriter {
 // writer closed without blocks leaves a valid, empty container. Failures
 // throw their text + path + ": " + the system's reason. Blocks go to the
 // file unbuffered: each is one large write.
+//
+// Every block is written sealed, and the last one marked last, so that a
+// reader finds a file cut at a block boundary: the writer holds the latest
+// block back until the next one comes or close() writes it marked. A block
+// from anywhere (another file, a .mem key, an older file without seals) is
+// sealed again for its place, so a file read and written again whole gives
+// the same bytes.
 class ContainerFileWriter : public IContainerWriter {
  public:
   explicit ContainerFileWriter(const std::string& path);
@@ -56,10 +64,17 @@ class ContainerFileWriter : public IContainerWriter {
   void flush() override;
   void close() override;
   void commit() override { file_.commit(); }
-  void discard() noexcept override { file_.discard(); }
+  void discard() noexcept override {
+    held_.reset();
+    file_.discard();
+  }
 
  private:
+  // Writes the held block, if any, sealed for its place.
+  void write_held(bool last);
+
   OutputFile file_;
+  std::optional<CompressedReadBlock> held_;  // the latest block, not yet written
 };
 
 struct MemStore;
@@ -98,10 +113,11 @@ class ContainerWriter {
 };
 
 // Writes a whole container: header, then blocks of up to MAX_BLOCKSIZE
-// reads. The caller tests the stream afterwards.
+// reads, the last one marked last. The caller tests the stream afterwards.
 void write_tolp(std::vector<tolp::Read>&& reads, std::ostream& out, int level);
 
-// Reads a whole container from its first byte.
+// Reads a whole container from its first byte, with the end rules of
+// FileEndCheck.
 std::vector<tolp::Read> read_tolp(std::istream& in);
 
 }  // namespace tolp_internal

@@ -4,14 +4,16 @@
 
 namespace tolp_internal {
 
-void DecodedBlock::decode(const CompressedReadBlock& block) {
+SealMark DecodedBlock::decode(const CompressedReadBlock& block) {
+  SealMark mark;
   try {
-    decompress_block_into(block, reads_);
+    mark = decompress_block_into(block, reads_);
   } catch (...) {
     next_ = reads_.size();
     throw;
   }
   next_ = 0;
+  return mark;
 }
 
 size_t DecodedBlock::hand_out(std::vector<tolp::Read>& out, size_t filled, size_t wanted) {

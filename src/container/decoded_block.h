@@ -17,9 +17,9 @@ namespace tolp_internal {
 class DecodedBlock {
  public:
   bool exhausted() const { return next_ == reads_.size(); }
-  // Decodes `block` in place of the last one; a failure leaves nothing to
-  // hand out.
-  void decode(const CompressedReadBlock& block);
+  // Decodes `block` in place of the last one and returns its seal mark; a
+  // failure leaves nothing to hand out.
+  SealMark decode(const CompressedReadBlock& block);
   // Puts up to `wanted` reads at out[filled], ...; returns how many.
   size_t hand_out(std::vector<tolp::Read>& out, size_t filled, size_t wanted);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "container/block_seal.h"
 #include "core/errors.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
@@ -15,7 +16,7 @@ MemStore mem_store;
 namespace {
 
 [[noreturn]] void key_in_use(const std::string& key) {
-  throw std::runtime_error("mem key in use by a running job: " + key);
+  throw InUseError("mem key in use by a running job: " + key);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ MemStore::WriteLease key_to_write(MemStore& store, const std::string& key) {
 }  // namespace
 
 MemKeyReader::MemKeyReader(MemStore& store, const std::string& key)
-    : lease_(key_to_read(store, key)) {}
+    : key_(key), lease_(key_to_read(store, key)) {}
 
 size_t MemKeyReader::read(char*, size_t) {
   throw std::runtime_error("read() unsupported for TolpfMemReader; use read_block()");
@@ -171,7 +172,11 @@ void MemKeyReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     while (filled < n) {
       if (cache_.exhausted()) {
         if (next_block_ >= blocks.size()) break;
-        cache_.decode(blocks[next_block_]);
+        try {
+          cache_.decode(blocks[next_block_]);
+        } catch (...) {
+          rethrow_naming(key_);
+        }
         ++next_block_;
       }
       filled += cache_.hand_out(reads, filled, n - filled);
@@ -188,6 +193,7 @@ MemKeyWriter::MemKeyWriter(const std::string& key, MemStore& store)
 
 void MemKeyWriter::write_compressed_block(CompressedReadBlock&& block) {
   if (!lease_.held()) throw std::runtime_error("TolpfMemWriter: write after rollback: " + lease_.key());
+  seal_block(block, false);
   lease_.append(std::move(block));
 }
 
@@ -199,7 +205,7 @@ double mem_key_reads(const MemBlocks& blocks) {
 
 void refuse_mem_input_as_output(const std::vector<std::string>& inputs, const std::string& key) {
   if (std::find(inputs.begin(), inputs.end(), key) != inputs.end())
-    throw std::runtime_error("a .mem key cannot be both an input and an output of one run: " + key);
+    throw ArgumentError("a .mem key cannot be both an input and an output of one run: " + key);
 }
 
 }  // namespace tolp_internal

@@ -135,7 +135,9 @@ class MemStore::WriteLease {
 extern MemStore mem_store;
 
 // Reads the blocks of one key, decoding each once. Leaves the store as it
-// is, so a key can be read any number of times.
+// is, so a key can be read any number of times. A key's blocks have no
+// end to check (runs may append to a key), only their seals; a fault names
+// the key.
 class MemKeyReader : public IReader {
  public:
   MemKeyReader(MemStore& store, const std::string& key);
@@ -145,12 +147,14 @@ class MemKeyReader : public IReader {
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
 
  private:
+  std::string key_;
   MemStore::ReadLease lease_;
   size_t next_block_ = 0;
   DecodedBlock cache_;  // the last decoded block
 };
 
-// Appends blocks to one key, creating the key if it is absent.
+// Appends blocks to one key, creating the key if it is absent. Each block
+// is stored sealed and not marked last, whatever container it came from.
 class MemKeyWriter : public IContainerWriter {
  public:
   MemKeyWriter(const std::string& key, MemStore& store);

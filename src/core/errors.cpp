@@ -20,6 +20,8 @@ std::exception_ptr rephrased(const std::exception& cause, const std::string& mes
   if (is<FormatError>(cause)) return std::make_exception_ptr(FormatError(message, path));
   if (is<OpenError>(cause)) return std::make_exception_ptr(OpenError(message, path));
   if (is<WriteError>(cause)) return std::make_exception_ptr(WriteError(message, path));
+  if (is<InUseError>(cause)) return std::make_exception_ptr(InUseError(message));
+  if (is<ArgumentError>(cause)) return std::make_exception_ptr(ArgumentError(message));
   return std::make_exception_ptr(std::runtime_error(message));
 }
 

@@ -2,8 +2,8 @@
 // is a std::runtime_error whose what() is the one-line message, so code that
 // only wants the text catches std::runtime_error as before; hosts that want
 // the kind (the R glue maps them to condition classes, the command line to
-// exit statuses) catch these types. Argument checks stay plain
-// std::runtime_error: they concern no file.
+// exit statuses) catch these types. Argument checks throw ArgumentError:
+// they concern no file.
 #ifndef TOLP_CORE_ERRORS_H
 #define TOLP_CORE_ERRORS_H
 
@@ -53,6 +53,22 @@ class TruncatedInputError : public FormatError {
 class WriteError : public TolpError {
  public:
   using TolpError::TolpError;
+};
+
+// The arguments of a call are refused before or while it runs: a value
+// out of range, an output that is also an input, a name that cannot be
+// part of a path. Not a TolpError: it concerns no file's content, and has
+// no path.
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An argument names a resource that a running job holds (a `.mem` key
+// being read or written), so the call is refused and changes nothing.
+class InUseError : public ArgumentError {
+ public:
+  using ArgumentError::ArgumentError;
 };
 
 // An error of the same kind as `cause` (plain std::runtime_error when it is

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/errors.h"
+
 namespace {
 
 struct OptionStore {
@@ -36,7 +38,7 @@ int read_or_set(T& slot, int value, bool set, const char* range_message) {
     config_of(store(), false, 0);
   } catch (const std::runtime_error&) {
     slot = old;
-    throw std::runtime_error(range_message);
+    throw tolp_internal::ArgumentError(range_message);
   }
   return static_cast<int>(old);
 }
@@ -56,7 +58,7 @@ int tolp_options(const std::string& name, int value, bool set) {
   if (name == "gzip_compress_level")
     return read_or_set(s.gzip_compress_level, value, set,
                        "gzip_compress_level must be between 1 and 9");
-  throw std::runtime_error(
+  throw tolp_internal::ArgumentError(
       "unknown option, valid options are blocksize, tolp_compress_level, "
       "zstd_compress_level, gzip_compress_level");
 }

@@ -5,6 +5,7 @@
 
 #include <tbb/global_control.h>
 
+#include "core/errors.h"
 #include "core/sequence.h"
 #include "engine/run_graph.h"
 #include "engine/run.h"
@@ -13,8 +14,8 @@
 namespace {
 
 void check_concat_arguments(const std::vector<std::string>& inputs, const std::string& output) {
-  if (inputs.empty()) throw std::runtime_error("tolp_concat requires at least one input file");
-  if (output.empty()) throw std::runtime_error("tolp_concat output path must be non-empty");
+  if (inputs.empty()) throw tolp_internal::ArgumentError("tolp_concat requires at least one input file");
+  if (output.empty()) throw tolp_internal::ArgumentError("tolp_concat output path must be non-empty");
 }
 
 // Every read of the one stream of blocks goes to the output.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/path_format.h"
 
 namespace tolp_internal {
@@ -71,7 +72,7 @@ void InputFiles::refuse_as_output(const std::string& path) const {
   FileId id;
   if (!file_id(path, id)) return;
   for (const auto& input : ids_)
-    if (input == id) throw std::runtime_error("output path is also an input: " + path);
+    if (input == id) throw ArgumentError("output path is also an input: " + path);
 }
 
 void OutputIdentities::claim(const NamedOutput& output) {
@@ -81,7 +82,7 @@ void OutputIdentities::claim(const NamedOutput& output) {
     if (earlier.identity != identity) continue;
     const bool same_spelling = earlier.output.path == output.path;
     if (same_spelling && earlier.output.argument == output.argument) return;
-    throw std::runtime_error(label(earlier.output) + " and " + label(output) +
+    throw ArgumentError(label(earlier.output) + " and " + label(output) +
                              " name the same file: " + earlier.output.path + ", " + output.path);
   }
   claimed_.push_back({identity, output});

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/errors.h"
 #include "engine/run_graph.h"
 #include "engine/run_host.h"
 #include "engine/serial_engine.h"
@@ -20,7 +21,7 @@ std::vector<uint64_t> run_engine(const std::vector<std::string>& inputs, BlockKe
                                  int threads, const tolp::TolpRunConfig& config,
                                  const std::vector<NamedOutput>& outputs,
                                  const ReadCountCheck& check_counts) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  if (inputs.empty()) throw ArgumentError("tolp_run requires at least one input file");
   threads = capped_thread_count(threads);
   if (threads > 1)
     return parallel_tolp_run(inputs, std::move(kernel), threads, config, mem_store, outputs,
@@ -49,7 +50,7 @@ struct HostPoll {
 void run_operation(const std::vector<std::string>& inputs, const std::vector<NamedOutput>& outputs,
                    BlockKernel kernel, int threads, tolp::TolpRunConfig config,
                    const ReadCountCheck& check_counts) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  if (inputs.empty()) throw ArgumentError("tolp_run requires at least one input file");
   RunHost& host = current_run_host();
   HostPoll poll{&host};
   config.interrupt_check = &HostPoll::check;

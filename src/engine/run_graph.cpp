@@ -4,6 +4,7 @@
 
 #include <tbb/global_control.h>
 
+#include "core/errors.h"
 #include "engine/graph_wait.h"
 #include "engine/serial_engine.h"
 
@@ -28,26 +29,29 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, BlockKernel k
                            tolp::TolpRunConfig config, MemStore& store,
                            const std::vector<NamedOutput>& named, InputOrder order,
                            ReadCountCheck check_counts)
-    : TolpRunGraph(inputs, config, store, &kernel, named, order) {
+    : TolpRunGraph(inputs, open_run_inputs(inputs, config, store, true, order), store, &kernel,
+                   named, order) {
   if (input_order_ == InputOrder::side_by_side) check_counts_ = std::move(check_counts);
 }
 
 TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                            MemStore& store, const std::vector<NamedOutput>& named)
-    : TolpRunGraph(inputs, config, store, nullptr, named, InputOrder::side_by_side) {}
+    : TolpRunGraph(inputs,
+                   open_run_inputs(inputs, config, store, true, InputOrder::side_by_side), store,
+                   nullptr, named, InputOrder::side_by_side) {}
 
-TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
+TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, RunInputs opened,
                            MemStore& store, BlockKernel* kernel,
                            const std::vector<NamedOutput>& named, InputOrder order)
-    : config_(config),
+    : config_(opened.config),
       input_order_(order),
       caller_(std::this_thread::get_id()),
-      readers_(open_readers(inputs, store, true)),
+      readers_(std::move(opened.readers)),
       slots_(order == InputOrder::side_by_side ? readers_.size() : 1),
       progress_(readers_, inputs),
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
-      last_block_(initial_last_block(config)),
+      last_block_(initial_last_block(config_)),
       kernel_(kernel ? std::move(*kernel) : BlockKernel()),
       pool_(BlockPool::create()),
       outputs_(graph_, config_, store, inputs, named),
@@ -63,7 +67,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRun
         route_body(block);
         return Token();
       }) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  if (inputs.empty()) throw ArgumentError("tolp_run requires at least one input file");
   for (size_t k = 1; k < slots_; ++k) {
     followers_.push_back(
         std::make_unique<ReaderNode>(graph_, 1, [this, k](Token) { return reader_node_body(k); }));
@@ -250,7 +254,7 @@ std::vector<uint64_t> TolpRunGraph::run_on_caller(const CallerStage& process,
         graph_.wait_for_all();
         if (!block_order_->try_get(joined)) break;
       }
-      ProcessedPtr processed = process(joined);
+      ProcessedPtr processed = process(joined, joined.block_index() * config_.blocksize);
       if (!processed) throw std::runtime_error("Internal error: null processed block");
       if (!order_.try_put(processed))
         throw std::runtime_error("Internal error: failed to enqueue processed block");

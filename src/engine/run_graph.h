@@ -51,6 +51,7 @@
 #include "engine/input_order.h"
 #include "engine/input_progress.h"
 #include "engine/read_count_check.h"
+#include "engine/run_inputs.h"
 #include "io/input_reader.h"
 
 namespace tolp_internal {
@@ -58,8 +59,9 @@ namespace tolp_internal {
 class TolpRunGraph {
  public:
   // The on-caller process stage: takes one joined block (all slots filled)
-  // and returns its kernel output, on the calling thread.
-  using CallerStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock&)>;
+  // and the run index of its first batch, and returns its kernel output,
+  // on the calling thread.
+  using CallerStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock&, uint64_t)>;
 
   // In-graph kernel. Opens every input, then the `named` outputs; an open
   // failure throws before anything is written.
@@ -103,9 +105,10 @@ class TolpRunGraph {
   using ProcessedPtr = std::shared_ptr<RoutedBlock>;
   using ReaderNode = tbb::flow::function_node<Token, BlockPtr>;
 
-  TolpRunGraph(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
-               MemStore& store, BlockKernel* kernel, const std::vector<NamedOutput>& named,
-               InputOrder order);
+  // `opened` comes from open_run_inputs: its configuration, with the
+  // block size the run reads in, is the one every stage sees.
+  TolpRunGraph(const std::vector<std::string>& inputs, RunInputs opened, MemStore& store,
+               BlockKernel* kernel, const std::vector<NamedOutput>& named, InputOrder order);
 
   BlockPtr leader_body();
   BlockPtr reader_node_body(size_t input);

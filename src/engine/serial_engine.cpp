@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/input_progress.h"
+#include "engine/run_inputs.h"
 #include "engine/serial_router.h"
 
 namespace tolp_internal {
@@ -130,12 +132,14 @@ class SerialSource {
 }  // namespace
 
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
-                                        const tolp::TolpRunConfig& config, MemStore& store,
+                                        const tolp::TolpRunConfig& requested, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block,
                                         const std::vector<NamedOutput>& named, InputOrder order,
                                         const ReadCountCheck& check_counts) {
-  std::vector<InputReader> readers = open_readers(inputs, store);
+  RunInputs opened = open_run_inputs(inputs, requested, store, false, order);
+  std::vector<InputReader>& readers = opened.readers;
+  const tolp::TolpRunConfig& config = opened.config;
   const ProgressScope progress(readers, inputs);
   SerialSource source(readers, order);
   SerialOutputRouter router(config, store, inputs, named);
@@ -186,7 +190,7 @@ std::vector<uint64_t> serial_tolp_run(const std::vector<std::string>& inputs,
                                       const tolp::TolpRunConfig& config, MemStore& store,
                                       const std::vector<NamedOutput>& named, InputOrder order,
                                       const ReadCountCheck& check_counts) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run requires at least one input file");
+  if (inputs.empty()) throw ArgumentError("tolp_run requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
       [&](const JoinedBlock& joined, uint64_t first_index) {

@@ -20,6 +20,8 @@ namespace tolp_internal {
 
 // Opens one reader per input path, in input order: a .mem key reads from
 // `store`, any other path through InputReader (with `parallel_decode`).
+// Runs open theirs through open_run_inputs (engine/run_inputs.h), which
+// also settles their block size.
 std::vector<InputReader> open_readers(const std::vector<std::string>& inputs,
                                       MemStore& store = mem_store, bool parallel_decode = false);
 
@@ -43,10 +45,12 @@ using SerialStage = std::function<std::shared_ptr<RoutedBlock>(const JoinedBlock
 // FASTQ is cut per block (SerialOutputRouter::end_block).
 constexpr uint64_t kSerialPieceReads = 1024;
 
-// The serial loop shared by native and R-function kernels: per block it
-// polls for an interrupt and runs `before_block` (which may throw), then
-// reads the block in pieces of `piece_reads` (a kernel that must see whole
-// blocks passes the block size), stops at max_reads or at the first input
+// The serial loop shared by native and R-function kernels, in blocks of
+// the size open_run_inputs settles from `requested` (engine/run_inputs.h):
+// per block it polls for an interrupt and runs `before_block` (which may
+// throw), then reads the block in pieces of `piece_reads` (a kernel that
+// must see whole blocks passes the block size it was given; a piece is
+// never longer than the block), stops at max_reads or at the first input
 // that ends (side by side) or after the last input (one after another),
 // and routes each stage result. Returns the inputs with excess reads.
 // Throws after removing the outputs on any failure; on an interrupt it
@@ -54,7 +58,7 @@ constexpr uint64_t kSerialPieceReads = 1024;
 // run even when they got no read. Side by side, `check_counts` (when set)
 // sees the records of every input before the outputs are committed.
 std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
-                                        const tolp::TolpRunConfig& config, MemStore& store,
+                                        const tolp::TolpRunConfig& requested, MemStore& store,
                                         const SerialStage& stage, uint64_t piece_reads,
                                         const std::function<void()>& before_block = {},
                                         const std::vector<NamedOutput>& named = {},

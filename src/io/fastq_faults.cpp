@@ -1,5 +1,7 @@
 #include "io/fastq_faults.h"
 
+#include <stdexcept>
+
 namespace tolp_internal {
 
 std::string invalid_read_name(const std::string& line) {
@@ -17,6 +19,28 @@ FormatError invalid_read_name_fault(const std::string& line, const std::string& 
 
 TruncatedInputError incomplete_record_fault(const std::string& source, size_t line_number) {
   return TruncatedInputError(fastq_fault(kIncompleteRecord, source, line_number), source);
+}
+
+std::exception_ptr record_fault(const RecordCheck& check, const RecordLines& lines,
+                                const std::string& source, size_t first_line) {
+  const size_t line = first_line + static_cast<size_t>(check.line);
+  const auto malformed = [&](const std::string& what) {
+    return std::make_exception_ptr(FormatError(fastq_fault(what, source, line), source));
+  };
+  switch (check.defect) {
+    case RecordCheck::no_separator:
+      return malformed(kNoSeparator);
+    case RecordCheck::nul_byte:
+      return malformed(kNulByte);
+    case RecordCheck::cut_quality:
+      return std::make_exception_ptr(incomplete_record_fault(source, line));
+    case RecordCheck::lengths_differ:
+      return malformed(std::string(kLengthsDiffer) + ": " + std::to_string(lines[1].size()) +
+                       " and " + std::to_string(lines[3].size()));
+    case RecordCheck::none:
+      break;
+  }
+  throw std::logic_error("record_fault called for a record without a defect");
 }
 
 }  // namespace tolp_internal

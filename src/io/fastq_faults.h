@@ -1,11 +1,18 @@
-// What the FASTQ parsers report about a faulty input, and where: every
-// message names the input and the 1-based line of its decoded text that is
-// at fault, so a bad record can be found in a file of millions.
+// What the FASTQ parsers accept as a record and what they report about a
+// faulty input, and where: every message names the input and the 1-based
+// line of its decoded text that is at fault, so a bad record can be found
+// in a file of millions. Every parser (the file streams' block parser, its
+// line collector, IReader's line-by-line parser) decides through the
+// functions here, so they accept the same records and fail alike.
 #ifndef TOLP_IO_FASTQ_FAULTS_H
 #define TOLP_IO_FASTQ_FAULTS_H
 
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/errors.h"
 
@@ -19,6 +26,14 @@ std::string invalid_read_name(const std::string& line);
 // The input ends inside a record: a line is missing, or the last quality
 // line has no '\n' and is shorter than its sequence (the file was cut).
 constexpr const char* kIncompleteRecord = "Incomplete FASTQ record at end of file";
+// A record's third line must begin with '+'.
+constexpr const char* kNoSeparator = "FASTQ separator line does not start with '+'";
+// No line of a record may hold a NUL byte: no FASTQ writer puts one there,
+// and R's strings cannot hold it.
+constexpr const char* kNulByte = "NUL byte in FASTQ record";
+// The quality line must have one character per base; the message goes on
+// with the two lengths.
+constexpr const char* kLengthsDiffer = "FASTQ sequence and quality lengths differ";
 
 // `what` + " (" + source + ", line " + line + ")".
 std::string fastq_fault(const std::string& what, const std::string& source, size_t line);
@@ -35,6 +50,43 @@ TruncatedInputError incomplete_record_fault(const std::string& source, size_t li
 inline bool cut_inside_quality(bool line_ended, size_t quality_length, size_t sequence_length) {
   return !line_ended && quality_length < sequence_length;
 }
+
+// The four lines of a record that has all of them, without their line ends
+// (name line with its '@').
+using RecordLines = std::array<std::string_view, 4>;
+
+// What is wrong with such a record, if anything, and on which of its lines
+// (0 to 3).
+struct RecordCheck {
+  enum Defect { none, no_separator, nul_byte, cut_quality, lengths_differ };
+  Defect defect = none;
+  int line = 0;
+  explicit operator bool() const { return defect != none; }
+};
+
+// The first defect of a record whose name line was found to start with
+// '@': the separator, then a NUL byte (on the first line that holds one),
+// then a last line cut short, then the lengths. `quality_ended`: the
+// quality line ended with '\n'. `nul_free`: the caller knows that no line
+// holds a NUL byte, so none is looked for; else each line is scanned once.
+inline RecordCheck check_record(const RecordLines& lines, bool quality_ended, bool nul_free) {
+  if (lines[2].empty() || lines[2][0] != '+') return {RecordCheck::no_separator, 2};
+  if (!nul_free) {
+    for (int k = 0; k < 4; ++k)
+      if (std::memchr(lines[k].data(), '\0', lines[k].size()) != nullptr)
+        return {RecordCheck::nul_byte, k};
+  }
+  if (cut_inside_quality(quality_ended, lines[3].size(), lines[1].size()))
+    return {RecordCheck::cut_quality, 3};
+  if (lines[1].size() != lines[3].size()) return {RecordCheck::lengths_differ, 3};
+  return {};
+}
+
+// The error for a defect that check_record found (a TruncatedInputError for
+// a cut quality line, else a FormatError), naming `source` and the line;
+// `first_line` is the input line of the record's name.
+std::exception_ptr record_fault(const RecordCheck& check, const RecordLines& lines,
+                                const std::string& source, size_t first_line);
 
 }  // namespace tolp_internal
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "io/io_cancel.h"
 
 namespace tolp_internal {
 
@@ -26,7 +27,12 @@ bool FileDescriptor::close() {
 }
 
 FileDescriptor open_for_reading(const std::string& path) {
-  return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opening a FIFO waits for its writer; a signal that cancels waiting
+  // I/O ends that wait too.
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != EINTR || io_cancelled()) return FileDescriptor(fd);
+  }
 }
 
 FileDescriptor open_for_reading_or_throw(const std::string& path, const std::string& failure) {
@@ -45,8 +51,10 @@ FileDescriptor open_for_writing(const std::string& path) {
 
 long read_some(int fd, char* buffer, size_t length) {
   for (;;) {
+    if (!wait_until_readable(fd)) return -1;
     const ssize_t got = ::read(fd, buffer, length);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    if (io_cancelled()) return -1;
   }
 }
 
@@ -54,7 +62,8 @@ bool write_all(int fd, const char* data, size_t length) {
   while (length > 0) {
     const ssize_t put = ::write(fd, data, length);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      // A write to a stalled pipe is given up only for a cancellation.
+      if (errno == EINTR && !io_cancelled()) continue;
       return false;
     }
     data += put;

@@ -30,7 +30,8 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-// open(2) for reading; -1 on failure.
+// open(2) for reading, retrying EINTR; -1 on failure. While waiting I/O
+// is cancelled (io/io_cancel.h) an interrupted open fails with EINTR.
 FileDescriptor open_for_reading(const std::string& path);
 // The same, but a failure throws an OpenError naming `path`, with the text
 // `failure` + ": " + the system's reason ("No such file or directory", ...).
@@ -40,9 +41,11 @@ std::string with_reason(const std::string& failure, int error);
 // open(2) creating or truncating the file for writing; -1 on failure.
 FileDescriptor open_for_writing(const std::string& path);
 
-// read(2) that retries on EINTR; -1 on error.
+// read(2) that retries on EINTR; -1 on error. While waiting I/O is
+// cancelled (io/io_cancel.h) it fails with EINTR instead of waiting.
 long read_some(int fd, char* buffer, size_t length);
-// Writes all bytes, retrying short writes and EINTR; false on error.
+// Writes all bytes, retrying short writes and EINTR; false on error, and
+// on an EINTR once waiting I/O is cancelled.
 bool write_all(int fd, const char* data, size_t length);
 
 }  // namespace tolp_internal

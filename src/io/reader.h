@@ -23,9 +23,10 @@ class IReader {
   // line ends); false with `line` empty at the end.
   virtual bool read_line(std::string& line) = 0;
   // Replaces `reads` with at most `n` reads; fewer means the input is
-  // exhausted. A faulty record throws a FormatError (a TruncatedInputError
-  // for a cut one) whose message names the input and the line
-  // (fastq_faults.h); the reads before it stay in `reads`.
+  // exhausted. Empty lines at the end of the input are no records and end
+  // it. A faulty record throws a FormatError (a TruncatedInputError for a
+  // cut one) whose message names the input and the line (fastq_faults.h
+  // says what a record must be); the reads before it stay in `reads`.
   virtual void read_block(std::vector<tolp::Read>& reads, size_t n);
   // Bytes taken from the input file so far (compressed bytes for a
   // compressed file), for progress reports; any thread may ask while the
@@ -42,6 +43,12 @@ class IReader {
   // a short last quality line a sign of a cut input; a reader that cannot
   // tell answers true.
   virtual bool last_line_ended() const { return true; }
+  // Called after an empty line where a record should start: true when
+  // only empty lines (LF or CR LF) follow it to the end of the input, which
+  // then ends there, as editors and some tools leave files; false at the
+  // first line that is not empty, and the empty line is a bad record start.
+  // Takes the lines it looks at (counted in lines_parsed_).
+  bool only_empty_lines_follow();
 
   // Lines the FASTQ parsers have taken from the input, shared by every
   // parsing path of a reader so that line numbers stay right when blocks

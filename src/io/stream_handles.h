@@ -4,7 +4,6 @@
 #define TOLP_IO_STREAM_HANDLES_H
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 
 #include <zstd.h>
@@ -14,11 +13,6 @@ namespace tolp_internal {
 // Every compressed stream reads, decodes and collects text in pieces of
 // this many bytes.
 constexpr size_t kStreamBufferSize = 65536;
-
-struct CFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using CFile = std::unique_ptr<std::FILE, CFileCloser>;
 
 struct ZstdDStreamFree {
   void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }

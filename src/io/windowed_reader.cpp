@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "core/isolated_for.h"
 #include "io/fastq_faults.h"
@@ -21,11 +22,11 @@ constexpr size_t kRecordsPerTask = 2048;
 }  // namespace
 
 size_t WindowedReader::read(char* buffer, size_t length) {
-  return window_.read(buffer, length, [this] { return refill(); });
+  return window_.read(buffer, length, [this] { return next_window(); });
 }
 
 bool WindowedReader::read_line(std::string& line) {
-  const LineEnd end = window_.read_line(line, [this] { return refill(); });
+  const LineEnd end = window_.read_line(line, [this] { return next_window(); });
   last_line_ended_ = end == LineEnd::newline;
   return end != LineEnd::none;
 }
@@ -56,11 +57,29 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   reads.resize(filled);
 }
 
+bool WindowedReader::next_window() {
+  if (nul_at_ < window_.filled) nul_taken_ = true;
+  if (!refill()) return false;
+  find_nul(0);
+  return true;
+}
+
+void WindowedReader::find_nul(size_t from) {
+  const void* nul = std::memchr(window_.data + from, '\0', window_.filled - from);
+  nul_at_ = nul == nullptr ? window_.filled
+                           : static_cast<size_t>(static_cast<const char*>(nul) - window_.data);
+}
+
 namespace {
 
 // The length of a line without the '\r' of a CR LF line end.
 size_t without_cr(const char* line, size_t length) {
   return length > 0 && line[length - 1] == '\r' ? length - 1 : length;
+}
+
+// The line from `start` to the '\n' at `newline`, without its line end.
+std::string_view line_before(const char* start, const char* newline) {
+  return std::string_view(start, without_cr(start, static_cast<size_t>(newline - start)));
 }
 
 }  // namespace
@@ -71,8 +90,8 @@ WindowedReader::Slice WindowedReader::parse_in_window(std::vector<tolp::Read>& r
   while (slice.records < wanted) {
     const size_t at = first + slice.records;
     if (reads.size() <= at) reads.resize(at + 1);
-    // A record that lies whole in the window, with a name line that starts
-    // right, is built straight from it. Anything else (a record cut by the
+    // A sound record that lies whole in the window, before its next NUL
+    // byte, is built straight from it. Anything else (a record cut by the
     // window's end, the input's end, a fault) takes the line-by-line path,
     // whose checks and messages hold for every record.
     const char* start = window_.data + window_.position;
@@ -87,25 +106,28 @@ WindowedReader::Slice WindowedReader::parse_in_window(std::vector<tolp::Read>& r
         next = line_end[lines] + 1;
       }
     }
-    if (lines < 4) {
-      const Slice one = collect_lines(1);
-      build_reads(reads, at, one.records);
-      slice.records += one.records;
-      if (one.fault || one.records == 0) {
-        slice.fault = one.fault;
-        break;
+    if (lines == 4 && next <= window_.data + nul_at_) {
+      const RecordLines record = {
+          line_before(start, line_end[0]), line_before(line_end[0] + 1, line_end[1]),
+          line_before(line_end[1] + 1, line_end[2]), line_before(line_end[2] + 1, line_end[3])};
+      if (!check_record(record, true, true)) {
+        tolp::Read& read = reads[at];
+        read.name.assign(record[0].data() + 1, record[0].size() - 1);
+        read.sequence.assign(record[1].data(), record[1].size());
+        read.quality.assign(record[3].data(), record[3].size());
+        window_.position = static_cast<size_t>(next - window_.data);
+        lines_parsed_ += 4;
+        ++slice.records;
+        continue;
       }
-      continue;
     }
-    tolp::Read& read = reads[at];
-    read.name.assign(start + 1, without_cr(start + 1, line_end[0] - start - 1));
-    const char* sequence = line_end[0] + 1;
-    read.sequence.assign(sequence, without_cr(sequence, line_end[1] - sequence));
-    const char* quality = line_end[2] + 1;
-    read.quality.assign(quality, without_cr(quality, line_end[3] - quality));
-    window_.position = static_cast<size_t>(next - window_.data);
-    lines_parsed_ += 4;
-    ++slice.records;
+    const Slice one = collect_lines(1);
+    build_reads(reads, at, one.records);
+    slice.records += one.records;
+    if (one.fault || one.records == 0) {
+      slice.fault = one.fault;
+      break;
+    }
   }
   return slice;
 }
@@ -114,33 +136,54 @@ WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
   lines_.clear();
   ends_.clear();
   const auto take_line = [this] {
-    const LineEnd end = window_.append_line(lines_, [this] { return refill(); });
+    const LineEnd end = window_.append_line(lines_, [this] { return next_window(); });
     if (end != LineEnd::none) {
       ++lines_parsed_;
       ends_.push_back(lines_.size());
     }
     return end;
   };
-  // Length of line `k` of the record just collected (1: sequence, 3: quality).
-  const auto line_length = [this](size_t k) {
-    const size_t* record = ends_.data() + ends_.size() - 4;
-    return record[k] - record[k - 1];
+  // The lines of the record just collected, which starts at `start`.
+  const auto record_lines = [this](size_t start) {
+    const size_t* end = ends_.data() + ends_.size() - 4;
+    RecordLines record;
+    for (int k = 0; k < 4; ++k) {
+      const size_t from = k == 0 ? start : end[k - 1];
+      record[k] = std::string_view(lines_.data() + from, end[k] - from);
+    }
+    return record;
   };
   Slice slice;
   while (slice.records < wanted) {
     const size_t start = lines_.size();
     if (take_line() == LineEnd::none) break;
+    const size_t name_line = lines_parsed_;
+    if (lines_.size() == start) {
+      ends_.pop_back();
+      if (only_empty_lines_follow()) break;
+    }
     if (lines_.size() == start || lines_[start] != '@') {
       slice.fault = std::make_exception_ptr(
-          invalid_read_name_fault(lines_.substr(start), source(), lines_parsed_));
+          invalid_read_name_fault(lines_.substr(start), source(), name_line));
       break;
     }
     LineEnd end = LineEnd::newline;
     for (int line = 1; line < 4 && end != LineEnd::none; ++line) end = take_line();
-    if (end == LineEnd::none || cut_inside_quality(end == LineEnd::newline, line_length(3),
-                                                   line_length(1))) {
+    if (end == LineEnd::none) {
       slice.fault = std::make_exception_ptr(incomplete_record_fault(source(), lines_parsed_));
       break;
+    }
+    // Only a record that took a window's NUL byte, or followed bytes that
+    // did, is scanned for one; its lines lie back to back in lines_.
+    const bool nul_free = !nul_taken_ && window_.position <= nul_at_;
+    const RecordLines record = record_lines(start);
+    if (const RecordCheck check = check_record(record, end == LineEnd::newline, nul_free)) {
+      slice.fault = record_fault(check, record, source(), name_line);
+      break;
+    }
+    if (!nul_free) {
+      nul_taken_ = false;
+      find_nul(window_.position);
     }
     ++slice.records;
   }

@@ -16,11 +16,7 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
       output_(new char[buffer_size]) {
   window_.data = output_.get();
   ensure_magic_prefix(path, kZstdSignature, "zstd");
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) {
-    const int error = errno;
-    throw OpenError(with_reason("zstd open failed: " + path, error), path);
-  }
+  file_ = open_for_reading_or_throw(path, "zstd open failed: " + path);
   stream_.reset(ZSTD_createDStream());
   if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
   const size_t rc = ZSTD_initDStream(stream_.get());
@@ -33,18 +29,18 @@ bool ZstdReader::refill() {
   try {
     while (!decode_step()) {
       if (input_position_ < input_size_ || output_was_full_) continue;
-      const size_t got = std::fread(input_.get(), 1, buffer_size_, file_.get());
+      const long got = read_some(file_.get(), input_.get(), buffer_size_);
+      if (got < 0) {
+        const int error = errno;
+        throw OpenError(with_reason("zstd read failed: " + path_, error), path_);
+      }
       if (got == 0) {
-        if (std::ferror(file_.get())) {
-          const int error = errno;
-          throw OpenError(with_reason("zstd read failed: " + path_, error), path_);
-        }
         if (frame_remaining_ != 0) throw TruncatedInputError("zstd input truncated: " + path_, path_);
         return false;
       }
       input_position_ = 0;
-      input_size_ = got;
-      consumed_.fetch_add(got, std::memory_order_relaxed);
+      input_size_ = static_cast<size_t>(got);
+      consumed_.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
     }
     return true;
   } catch (const std::runtime_error&) {

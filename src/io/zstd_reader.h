@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "io/file_descriptor.h"
 #include "io/windowed_reader.h"
 #include "io/stream_handles.h"
 
@@ -37,7 +38,7 @@ class ZstdReader : public WindowedReader {
   size_t buffer_size_;
   std::unique_ptr<char[]> input_;
   std::unique_ptr<char[]> output_;
-  CFile file_;
+  FileDescriptor file_;
   ZstdDStream stream_;
   size_t input_position_ = 0;
   size_t input_size_ = 0;

@@ -40,12 +40,14 @@ inline bool may_end_a_kmer(uint32_t code) {
 
 }  // namespace
 
+AdapterStarts& AdapterStarts::operator+=(const AdapterStarts& other) {
+  for (size_t a = 0; a < reads.size(); ++a) reads[a] += other.reads[a];
+  return *this;
+}
+
 void AdapterAccum::add_read(std::string_view sequence) {
   ++reads;
-  if (sequence.size() > longest) {
-    longest = sequence.size();
-    for (auto& starts : first_starts) starts.resize(longest, 0);
-  }
+  first_starts.reach(sequence.size());
   // The k-mer ending at j is read as a rolling 24-bit code; it is whole
   // once 12 bases have passed since the last byte that is not a base.
   uint32_t code = 0;
@@ -65,36 +67,29 @@ void AdapterAccum::add_read(std::string_view sequence) {
     for (size_t a = 0; a < kCodes.size(); ++a) {
       if (found[a] || code != kCodes[a]) continue;
       found[a] = true;
-      ++first_starts[a][j + 1 - kAdapterKmerLength];
+      ++first_starts.at(j + 1 - kAdapterKmerLength).reads[a];
       if (--missing == 0) return;
     }
   }
 }
 
 void AdapterAccum::add(const AdapterAccum& other) {
-  if (other.longest > longest) {
-    longest = other.longest;
-    for (auto& starts : first_starts) starts.resize(longest, 0);
-  }
-  for (size_t a = 0; a < first_starts.size(); ++a)
-    for (size_t j = 0; j < other.first_starts[a].size(); ++j)
-      first_starts[a][j] += other.first_starts[a][j];
+  first_starts.add(other.first_starts);
   reads += other.reads;
 }
 
 std::vector<AdapterContentRow> adapter_content_rows(const AdapterAccum& accum) {
   std::vector<AdapterContentRow> rows;
   if (accum.reads == 0) return rows;
-  rows.reserve(accum.longest * kAdapterKmers.size());
-  std::array<uint64_t, kAdapterKmers.size()> cumulative{};
+  AdapterStarts cumulative;
   const double reads = static_cast<double>(accum.reads);
-  for (size_t j = 0; j < accum.longest; ++j) {
-    for (size_t a = 0; a < kAdapterKmers.size(); ++a) {
-      cumulative[a] += accum.first_starts[a][j];
-      rows.push_back({static_cast<int>(j + 1), kAdapterKmers[a].name,
-                      static_cast<double>(cumulative[a]) / reads});
-    }
-  }
+  accum.first_starts.for_each_group([&](const PositionSpan& span, const AdapterStarts& starts) {
+    cumulative += starts;
+    for (size_t a = 0; a < kAdapterKmers.size(); ++a)
+      rows.push_back({static_cast<int>(span.first), kAdapterKmers[a].name,
+                      static_cast<double>(cumulative.reads[a]) / reads,
+                      static_cast<int>(span.last)});
+  });
   return rows;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ops/binned_positions.h"
+
 namespace tolp_internal {
 
 constexpr size_t kAdapterKmerLength = 12;
@@ -28,21 +30,30 @@ inline constexpr std::array<AdapterKmer, 5> kAdapterKmers = {{
     {"Poly-G", "GGGGGGGGGGGG"},
 }};
 
+// Per adapter: reads whose first k-mer starts at a position (or in a bin).
+struct AdapterStarts {
+  std::array<uint64_t, kAdapterKmers.size()> reads{};
+
+  AdapterStarts& operator+=(const AdapterStarts& other);
+};
+
 struct AdapterAccum {
-  // Per adapter and 0-based position: reads whose first k-mer starts there.
-  std::array<std::vector<uint64_t>, kAdapterKmers.size()> first_starts;
+  BinnedPositions<AdapterStarts> first_starts;  // positions 1 to the longest read
   uint64_t reads = 0;
-  size_t longest = 0;  // longest read seen
 
   // Upper- and lower-case bases are alike; any other byte breaks a k-mer.
   void add_read(std::string_view sequence);
   void add(const AdapterAccum& other);
 };
 
+// A row covers the positions `position` to `position_end` (1-based), as
+// the rows of the summary do (ops/summary_accum.h); its share is of the
+// reads whose k-mer starts at or before `position_end`.
 struct AdapterContentRow {
-  int position;         // 1-based
+  int position;
   const char* adapter;  // name in kAdapterKmers
   double fraction;      // of the reads
+  int position_end;
 };
 
 // By position, then in the order of kAdapterKmers; positions 1 to the

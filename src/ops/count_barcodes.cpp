@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -57,7 +58,7 @@ const std::string& barcode_label(size_t reads,
 LabelCounts count_barcodes(const std::vector<std::string>& input,
                            const std::vector<std::string>& barcodes, int max_distance,
                            bool search_reverse_complement, int threads) {
-  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (input.empty()) throw ArgumentError("input must be a character vector of length > 0");
   check_barcodes(barcodes);
   check_max_distance(max_distance);
   LabelCounter counter(threads > 1);

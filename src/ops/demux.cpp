@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/errors.h"
+#include "core/name_checks.h"
 #include "core/options.h"
 #include "engine/run.h"
 #include "match/hamming_kernel.h"
@@ -48,7 +50,7 @@ std::vector<std::vector<std::string>> demux_output_paths(
   for (const std::string& format : output_format) {
     const size_t at = format.find(kPlaceholder);
     if (at == std::string::npos)
-      throw std::runtime_error(
+      throw ArgumentError(
           "output format must be in the form <file_prefix>{barcode}<file_suffix>, e.g. "
           "Sample1_R1_{barcode}.fastq.zst");
     prefixes.push_back(format.substr(0, at));
@@ -57,6 +59,8 @@ std::vector<std::vector<std::string>> demux_output_paths(
   std::vector<std::string> labels = barcodes;
   labels.push_back("NO_MATCH");
   labels.push_back("MULTI_MATCH");
+  // The last guard before a label becomes part of a file name.
+  for (const std::string& label : labels) check_safe_label(label, "a demultiplexing label");
   std::vector<std::vector<std::string>> paths;
   paths.reserve(labels.size());
   for (const std::string& label : labels) {
@@ -75,10 +79,12 @@ void tolp_internal::check_demux_arguments(const std::vector<std::string>& input,
                                           const std::vector<std::string>& output_format,
                                           const std::vector<std::string>& barcodes,
                                           int max_distance) {
-  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (input.empty()) throw ArgumentError("input must be a character vector of length > 0");
   if (output_format.size() != input.size())
-    throw std::runtime_error("input and output_format must be the same length");
+    throw ArgumentError("input and output_format must be the same length");
   check_barcodes(barcodes);
+  // Each barcode becomes part of an output file name.
+  check_barcodes_for_paths(barcodes);
   check_max_distance(max_distance);
 }
 

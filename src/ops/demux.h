@@ -26,12 +26,15 @@ size_t demux_label_scan(const std::vector<std::string>& barcodes, const std::str
 
 // Output path of every label (indexed as demux_label_index) for every
 // input: paths[label][input]. Each template is split at its first
-// "{barcode}"; a later one stays literal.
+// "{barcode}"; a later one stays literal. A label that is not one safe
+// file name component (is_safe_label, core/name_checks.h) is refused.
 std::vector<std::vector<std::string>> demux_output_paths(
     const std::vector<std::string>& output_format, const std::vector<std::string>& barcodes);
 
 // The argument checks demux runs first; each failure throws
-// std::runtime_error with its message.
+// std::runtime_error with its message. Barcodes become parts of file
+// names, so they must be IUPAC letters and distinct
+// (check_barcodes_for_paths).
 void check_demux_arguments(const std::vector<std::string>& input,
                            const std::vector<std::string>& output_format,
                            const std::vector<std::string>& barcodes, int max_distance);

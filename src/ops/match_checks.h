@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 // An empty barcode or adapter would match every read and, for trimming,
 // cut a base that is not there; both are refused up front.
 inline void check_sequences(const std::vector<std::string>& sequences, const char* empty_list,
                             const char* empty_string) {
-  if (sequences.empty()) throw std::runtime_error(empty_list);
+  if (sequences.empty()) throw ArgumentError(empty_list);
   for (const std::string& s : sequences)
-    if (s.empty()) throw std::runtime_error(empty_string);
+    if (s.empty()) throw ArgumentError(empty_string);
 }
 
 inline void check_barcodes(const std::vector<std::string>& barcodes) {
@@ -28,7 +30,7 @@ inline void check_adapters(const std::vector<std::string>& adapters) {
 }
 
 inline void check_max_distance(int max_distance) {
-  if (max_distance < 0) throw std::runtime_error("max_distance must be non-negative");
+  if (max_distance < 0) throw ArgumentError("max_distance must be non-negative");
 }
 
 }  // namespace tolp_internal

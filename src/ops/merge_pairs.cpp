@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -69,7 +70,9 @@ bool merge_pair(const tolp::Read& r1, const tolp::Read& r2, const MergeParams& p
   if (r1.quality.size() != r1.sequence.size() || r2.quality.size() != r2.sequence.size())
     throw std::runtime_error("read sequence and quality lengths differ");
   if (params.reverse_complement_r2) {
-    s2 = tolp::reverse_complement(r2.sequence);
+    // Into the scratch strings, which keep their buffers from pair to pair.
+    s2.assign(r2.sequence.rbegin(), r2.sequence.rend());
+    for (char& base : s2) base = tolp::complement(base);
     q2.assign(r2.quality.rbegin(), r2.quality.rend());
   } else {
     s2 = r2.sequence;
@@ -101,7 +104,7 @@ ConsensusMode parse_consensus_mode(const std::string& name) {
   if (lower == "mean") return ConsensusMode::mean;
   if (lower == "r1") return ConsensusMode::r1;
   if (lower == "r2") return ConsensusMode::r2;
-  throw std::runtime_error("consensus_mode must be one of ('max','mean','r1','r2')");
+  throw ArgumentError("consensus_mode must be one of ('max','mean','r1','r2')");
 }
 
 void MergeStats::add(const MergeStats& other) {
@@ -179,13 +182,13 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
     int threads, bool check_pairs) {
   using namespace tolp_internal;
   if (input.size() != 2)
-    throw std::runtime_error("input must be a character vector of length 2 (R1, R2)");
-  if (output_merged.empty()) throw std::runtime_error("output_merged must be a non-empty string");
+    throw ArgumentError("input must be a character vector of length 2 (R1, R2)");
+  if (output_merged.empty()) throw ArgumentError("output_merged must be a non-empty string");
   if (!output_unmerged.empty() && output_unmerged.size() != 2)
-    throw std::runtime_error("output_unmerged must be length 0 or length 2");
-  if (min_overlap < 1) throw std::runtime_error("min_overlap must be >= 1");
+    throw ArgumentError("output_unmerged must be length 0 or length 2");
+  if (min_overlap < 1) throw ArgumentError("min_overlap must be >= 1");
   if (max_mismatch_rate < 0 || max_mismatch_rate > 1)
-    throw std::runtime_error("max_mismatch_rate must be between 0 and 1");
+    throw ArgumentError("max_mismatch_rate must be between 0 and 1");
   const MergeParams params{output_merged,     output_unmerged,
                            min_overlap,       max_mismatch_rate,
                            parse_consensus_mode(consensus_mode), include_flanks,

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "ops/overlap_seeds.h"
 
 namespace tolp_internal {
 
@@ -54,28 +57,51 @@ int count_mismatches(const char* a, const char* b, int length, int allowed, bool
   return count;
 }
 
-}  // namespace
-
-int find_overlap(const char* seq1, int len1, const char* seq2, int len2, int min_overlap,
-                 double max_mismatch_rate, int& mismatches, bool n_is_mismatch) {
-  int length = std::min(len1, len2);
-  if (length < min_overlap) {
-    mismatches = 0;
-    return 0;
-  }
-  for (; length >= min_overlap; --length) {
+// The longest length from `longest` down to `shortest` that passes, as
+// found = true; found = false when none does. A length of 0 or less passes
+// with no mismatches.
+bool longest_passing(const char* seq1, int len1, const char* seq2, int longest, int shortest,
+                     double max_mismatch_rate, bool n_is_mismatch, int& length, int& mismatches) {
+  for (length = longest; length >= shortest; --length) {
     const int allowed = allowed_mismatches(length, max_mismatch_rate);
     if (length <= 0) {
+      length = 0;
       mismatches = 0;
-      return length;
+      return true;
     }
     const int count =
         count_mismatches(seq1 + (len1 - length), seq2, length, allowed, n_is_mismatch);
     if (count <= allowed) {
       mismatches = count;
-      return length;
+      return true;
     }
   }
+  return false;
+}
+
+}  // namespace
+
+int find_overlap(const char* seq1, int len1, const char* seq2, int len2, int min_overlap,
+                 double max_mismatch_rate, int& mismatches, bool n_is_mismatch) {
+  const int longest = std::min(len1, len2);
+  if (longest < min_overlap) {
+    mismatches = 0;
+    return 0;
+  }
+  int length = 0;
+  if (longest > kExhaustiveOverlap) {
+    std::vector<int> candidates = seeded_overlap_lengths(
+        seq1, len1, seq2, std::max(kExhaustiveOverlap, min_overlap - 1), longest);
+    if (candidates.empty() || candidates.front() != longest)
+      candidates.insert(candidates.begin(), longest);
+    for (const int candidate : candidates)
+      if (longest_passing(seq1, len1, seq2, candidate, candidate, max_mismatch_rate,
+                          n_is_mismatch, length, mismatches))
+        return length;
+  }
+  if (longest_passing(seq1, len1, seq2, std::min(longest, kExhaustiveOverlap), min_overlap,
+                      max_mismatch_rate, n_is_mismatch, length, mismatches))
+    return length;
   mismatches = -1;
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "engine/run.h"
 #include "ops/adapter_detection.h"
@@ -35,13 +36,13 @@ bool is_adapter_base(char c) {
 
 void check_adapters(const std::vector<std::string>& adapter, bool paired) {
   if (adapter.size() > 2)
-    throw std::runtime_error("adapter must be a character vector of length 0, 1 or 2");
+    throw ArgumentError("adapter must be a character vector of length 0, 1 or 2");
   if (adapter.size() == 2 && !paired)
-    throw std::runtime_error("adapter must be a single sequence for single-end input");
+    throw ArgumentError("adapter must be a single sequence for single-end input");
   for (const std::string& sequence : adapter) {
-    if (sequence.empty()) throw std::runtime_error("adapter must not be an empty string");
+    if (sequence.empty()) throw ArgumentError("adapter must not be an empty string");
     if (!std::all_of(sequence.begin(), sequence.end(), is_adapter_base))
-      throw std::runtime_error("adapter must contain only A, C, G, T and N: " + sequence);
+      throw ArgumentError("adapter must contain only A, C, G, T and N: " + sequence);
   }
 }
 
@@ -87,16 +88,16 @@ std::vector<AdapterUsed> choose_adapters(const std::vector<std::string>& input,
 
 void check_cutoff(int cutoff, const char* name) {
   if (cutoff < 0 || cutoff > kMaxQuality)
-    throw std::runtime_error(std::string(name) + " must be between 0 and 93");
+    throw ArgumentError(std::string(name) + " must be between 0 and 93");
 }
 
 // One count for every mate, or R1's and R2's of a pair.
 void check_per_mate(const std::vector<int>& counts, const char* name, bool paired) {
   if (counts.empty() || counts.size() > 2 || (counts.size() == 2 && !paired))
-    throw std::runtime_error(std::string(name) +
+    throw ArgumentError(std::string(name) +
                              " must be one number, or two for pairs (R1's and R2's)");
   for (const int count : counts)
-    if (count < 0) throw std::runtime_error(std::string(name) + " must be >= 0");
+    if (count < 0) throw ArgumentError(std::string(name) + " must be >= 0");
 }
 
 size_t per_mate(const std::vector<int>& counts, size_t mate) {
@@ -104,15 +105,15 @@ size_t per_mate(const std::vector<int>& counts, size_t mate) {
 }
 
 void check_filters(const PreprocessSettings& settings) {
-  if (settings.min_length < 0) throw std::runtime_error("min_length must be >= 0");
-  if (!(settings.max_n >= 0)) throw std::runtime_error("max_n must be >= 0");
+  if (settings.min_length < 0) throw ArgumentError("min_length must be >= 0");
+  if (!(settings.max_n >= 0)) throw ArgumentError("max_n must be >= 0");
   const double max_length = settings.max_length;
   if (!(max_length >= 1) || (std::isfinite(max_length) && max_length != std::trunc(max_length)))
-    throw std::runtime_error("max_length must be Inf or a whole number >= 1");
+    throw ArgumentError("max_length must be Inf or a whole number >= 1");
   if (max_length < settings.min_length)
-    throw std::runtime_error("max_length must be >= min_length");
+    throw ArgumentError("max_length must be >= min_length");
   if (!(settings.low_complexity >= 0 && settings.low_complexity <= 1))
-    throw std::runtime_error("low_complexity must be between 0 and 1");
+    throw ArgumentError("low_complexity must be between 0 and 1");
 }
 
 // The inputs the run reads in step: the mates, then the index reads a UMI
@@ -131,28 +132,28 @@ void check_preprocess_arguments(const std::vector<std::string>& input,
                                 const std::vector<std::string>& unpaired,
                                 const PreprocessSettings& settings) {
   if (input.empty() || input.size() > 2)
-    throw std::runtime_error("input must be a character vector of length 1 or 2");
+    throw ArgumentError("input must be a character vector of length 1 or 2");
   if (output.size() != input.size())
-    throw std::runtime_error("output must have the same length as input");
+    throw ArgumentError("output must have the same length as input");
   const bool paired = input.size() == 2;
   if (!unpaired.empty() && unpaired.size() != 2)
-    throw std::runtime_error("unpaired must be a character vector of length 0 or 2");
+    throw ArgumentError("unpaired must be a character vector of length 0 or 2");
   if (!unpaired.empty() && !paired)
-    throw std::runtime_error("unpaired is only for paired input");
+    throw ArgumentError("unpaired is only for paired input");
   if (settings.adapter_choice != AdapterChoice::given && !settings.adapter.empty())
-    throw std::runtime_error("adapter sequences are only used when the adapter is given");
+    throw ArgumentError("adapter sequences are only used when the adapter is given");
   check_adapters(settings.adapter, paired);
   // A missing input is left to the run's open error.
   if (settings.adapter_choice == AdapterChoice::detect)
     for (const std::string& path : input)
       if (!can_read_twice(path) && path_exists(path))
-        throw std::runtime_error("adapter detection reads the first reads twice, which a stream (" +
+        throw ArgumentError("adapter detection reads the first reads twice, which a stream (" +
                                  path + ") cannot give: give the adapter, or turn adapter "
                                  "trimming off");
   // Written so that NaN fails too.
   if (!(settings.error_rate >= 0 && settings.error_rate < 1))
-    throw std::runtime_error("error_rate must be >= 0 and < 1");
-  if (settings.min_overlap < 1) throw std::runtime_error("min_overlap must be >= 1");
+    throw ArgumentError("error_rate must be >= 0 and < 1");
+  if (settings.min_overlap < 1) throw ArgumentError("min_overlap must be >= 1");
   check_cutoff(settings.quality_cutoff, "quality_cutoff");
   check_cutoff(settings.quality_cutoff_5, "quality_cutoff_5");
   check_filters(settings);

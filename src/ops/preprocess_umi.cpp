@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "ops/mate_check.h"
 
 namespace tolp_internal {
@@ -19,18 +20,18 @@ const char* umi_source_name(UmiSource from) {
 UmiSource umi_source_named(const std::string& name) {
   for (const UmiSource from : {UmiSource::none, UmiSource::r1, UmiSource::r2, UmiSource::index})
     if (name == umi_source_name(from)) return from;
-  throw std::runtime_error("umi from must be \"R1\", \"R2\" or \"index\"");
+  throw ArgumentError("umi from must be \"R1\", \"R2\" or \"index\"");
 }
 
 void check_umi_settings(const UmiSettings& umi, bool paired) {
   if ((umi.from == UmiSource::index) != !umi.index.empty())
-    throw std::runtime_error("umi index reads are given exactly when the UMI is taken from them");
+    throw ArgumentError("umi index reads are given exactly when the UMI is taken from them");
   if (umi.from == UmiSource::none) return;
   if (umi.length < 1 || umi.length > kMaxUmiLength)
-    throw std::runtime_error("umi length must be between 1 and " + std::to_string(kMaxUmiLength));
-  if (umi.skip < 0) throw std::runtime_error("umi skip must be >= 0");
+    throw ArgumentError("umi length must be between 1 and " + std::to_string(kMaxUmiLength));
+  if (umi.skip < 0) throw ArgumentError("umi skip must be >= 0");
   if (umi.from == UmiSource::r2 && !paired)
-    throw std::runtime_error("umi from R2 needs paired input");
+    throw ArgumentError("umi from R2 needs paired input");
 }
 
 int umi_mate(const UmiSettings& umi) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -55,12 +56,12 @@ void check_quality_filter_arguments(const std::vector<std::string>& input,
                                     const std::vector<std::string>& output,
                                     double min_mean_quality, int max_low_q_bases,
                                     int low_q_threshold) {
-  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (input.empty()) throw ArgumentError("input must be a character vector of length > 0");
   if (output.size() != input.size())
-    throw std::runtime_error("input and output must be character vectors of the same length");
-  if (min_mean_quality < 0) throw std::runtime_error("min_mean_quality must be non-negative");
-  if (max_low_q_bases < 0) throw std::runtime_error("max_low_q_bases must be non-negative");
-  if (low_q_threshold < 0) throw std::runtime_error("low_q_threshold must be non-negative");
+    throw ArgumentError("input and output must be character vectors of the same length");
+  if (min_mean_quality < 0) throw ArgumentError("min_mean_quality must be non-negative");
+  if (max_low_q_bases < 0) throw ArgumentError("max_low_q_bases must be non-negative");
+  if (low_q_threshold < 0) throw ArgumentError("low_q_threshold must be non-negative");
 }
 
 FilterCounts quality_filter(const std::vector<std::string>& input,

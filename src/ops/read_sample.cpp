@@ -15,6 +15,23 @@ namespace {
 // per-call costs vanish, small enough that the last, partial call over-reads
 // little past max_records.
 constexpr size_t kSampleBlockRecords = 4096;
+// Records of the first call, before the reads' length is known: 4096 reads
+// of a megabase would hold gigabytes to keep a few of them.
+constexpr size_t kFirstSampleRecords = 16;
+
+// Records the next call takes: about as many as the bases left can still
+// hold at the mean length so far (one more, to see where the bases run
+// out). Which records the sample keeps does not depend on this, only how
+// much is read past them.
+size_t records_wanted(size_t taken, size_t max_records, const std::vector<size_t>& bases,
+                      size_t max_bases) {
+  size_t wanted = std::min(kSampleBlockRecords, max_records - taken);
+  if (taken == 0) return std::min(wanted, kFirstSampleRecords);
+  const size_t most = *std::max_element(bases.begin(), bases.end());
+  const size_t mean = std::max<size_t>(1, most / taken);
+  const size_t left = max_bases > most ? max_bases - most : 0;
+  return std::max<size_t>(1, std::min(wanted, left / mean + 1));
+}
 
 std::string upper_case(const std::string& sequence) {
   std::string upper(sequence);
@@ -39,7 +56,7 @@ ReadSample read_sample(const std::vector<std::string>& inputs, size_t max_record
   std::vector<size_t> bases(inputs.size(), 0);
   size_t taken = 0;
   while (!readers.empty() && taken < max_records) {
-    const size_t wanted = std::min(kSampleBlockRecords, max_records - taken);
+    const size_t wanted = records_wanted(taken, max_records, bases, max_bases);
     size_t got = wanted;
     for (size_t k = 0; k < readers.size(); ++k) {
       readers[k]->read_block(blocks[k], wanted);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -22,7 +23,7 @@ using tolp_internal::named_outputs;
 void check_input_output(const std::vector<std::string>& input,
                         const std::vector<std::string>& output) {
   if (input.empty() || output.size() != input.size())
-    throw std::runtime_error("input and output must be character vectors of the same length > 0");
+    throw tolp_internal::ArgumentError("input and output must be character vectors of the same length > 0");
 }
 
 // Input i's read goes to output i for every batch whose index `keep`
@@ -56,14 +57,14 @@ void run_tolp_convert(std::vector<std::string> input, const std::vector<std::str
 
 void check_chunk_size(double chunk_size) {
   // Truncation toward zero; 0.5, 0, negatives and NaN all fail.
-  if (!(chunk_size >= 1)) throw std::runtime_error("chunk_size must be >= 1");
+  if (!(chunk_size >= 1)) throw tolp_internal::ArgumentError("chunk_size must be >= 1");
 }
 
 void check_downsample_arguments(const std::vector<std::string>& input,
                                 const std::vector<std::string>& output, double amount) {
   check_input_output(input, output);
   // Written so that NaN fails too.
-  if (!(amount >= 0 && amount <= 1)) throw std::runtime_error("amount must between 0 and 1");
+  if (!(amount >= 0 && amount <= 1)) throw tolp_internal::ArgumentError("amount must between 0 and 1");
 }
 
 void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::string>& output,
@@ -82,7 +83,7 @@ void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::strin
       break;
     }
   if (suffix.empty())
-    throw std::runtime_error("output_suffix must be one of (zst, gz, fastq, tolp or mem)");
+    throw tolp_internal::ArgumentError("output_suffix must be one of (zst, gz, fastq, tolp or mem)");
   BlockKernel kernel = [&output, &suffix, size](const KernelRange& range) {
     uint64_t chunk = UINT64_MAX;
     std::vector<std::string> paths;
@@ -135,7 +136,7 @@ void run_tolp_downsample(std::vector<std::string> input, const std::vector<std::
 void run_tolp_wait(std::vector<std::string> input, const std::vector<std::string>& output,
                     int sleep_ms, int threads) {
   check_input_output(input, output);
-  if (sleep_ms < 0) throw std::runtime_error("sleep_ms must be >= 0");
+  if (sleep_ms < 0) throw tolp_internal::ArgumentError("sleep_ms must be >= 0");
   const auto after_sleep = [sleep_ms](uint64_t) {
     if (sleep_ms > 0) sleep_milliseconds(sleep_ms);
     return true;

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The checks the operations run first, for front ends that check arguments
-// before doing anything else; each throws std::runtime_error with the
-// operation's message.
+// before doing anything else; each throws an ArgumentError (core/errors.h)
+// with the operation's message.
 void check_chunk_size(double chunk_size);
 void check_downsample_arguments(const std::vector<std::string>& input,
                                 const std::vector<std::string>& output, double amount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -46,7 +47,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
                                                bool check_pairs) {
   using namespace tolp_internal;
   if (input.empty() || input.size() > 2)
-    throw std::runtime_error("input must contain 1 or 2 fastq files");
+    throw tolp_internal::ArgumentError("input must contain 1 or 2 fastq files");
   const bool per_thread = threads > 1;
   const int offset = phred33 ? 33 : 64;
   PerThread<Accum> r1_accums(per_thread);

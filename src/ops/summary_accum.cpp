@@ -5,11 +5,12 @@
 
 namespace tolp_internal {
 
-void Accum::extend_to(size_t positions) {
-  if (quality_sum.size() >= positions) return;
-  quality_sum.resize(positions, 0);
-  depth.resize(positions, 0);
-  base_counts.resize(positions, std::array<uint64_t, 256>{});
+PositionCounts& PositionCounts::operator+=(const PositionCounts& other) {
+  quality_sum += other.quality_sum;
+  depth += other.depth;
+  for (size_t byte = 0; byte < base_counts.size(); ++byte)
+    base_counts[byte] += other.base_counts[byte];
+  return *this;
 }
 
 void Accum::add_read(const tolp::Read& read, int offset) {
@@ -17,31 +18,26 @@ void Accum::add_read(const tolp::Read& read, int offset) {
   if (len == 0 || read.quality.size() != len) return;
   ++total_sequences;
   total_bases += len;
-  extend_to(len);
+  positions.reach(len);
   uint64_t score_sum = 0;
-  for (size_t j = 0; j < len; ++j) {
+  positions.for_each_position(len, [&](PositionCounts& at, size_t j) {
     unsigned char base = static_cast<unsigned char>(read.sequence[j]);
     if (base >= 'a' && base <= 'z') base = static_cast<unsigned char>(base - 'a' + 'A');
-    ++base_counts[j][base];
+    ++at.base_counts[base];
     if (base == 'C' || base == 'G') ++gc_bases;
     const int value = static_cast<unsigned char>(read.quality[j]) - offset;
     const uint64_t score = value > 0 ? static_cast<uint64_t>(value) : 0;
-    quality_sum[j] += score;
+    at.quality_sum += score;
     score_sum += score;
-    ++depth[j];
-  }
+    ++at.depth;
+  });
   ++length_counts[static_cast<int>(len)];
   const double mean = static_cast<double>(score_sum) / static_cast<double>(len);
   ++avg_quality_counts[static_cast<int>(std::llround(mean))];
 }
 
 void Accum::add(const Accum& other) {
-  extend_to(other.quality_sum.size());
-  for (size_t j = 0; j < other.quality_sum.size(); ++j) {
-    quality_sum[j] += other.quality_sum[j];
-    depth[j] += other.depth[j];
-    for (size_t byte = 0; byte < 256; ++byte) base_counts[j][byte] += other.base_counts[j][byte];
-  }
+  positions.add(other.positions);
   add_histogram(length_counts, other.length_counts);
   add_histogram(avg_quality_counts, other.avg_quality_counts);
   total_sequences += other.total_sequences;
@@ -94,25 +90,22 @@ BasicStats basic_stats(const Accum& accum) {
 EndTables end_tables(const Accum& accum) {
   EndTables tables;
   tables.basic_stats = basic_stats(accum);
-  const size_t positions = accum.quality_sum.size();
-  tables.per_base_quality.reserve(positions);
-  for (size_t j = 0; j < positions; ++j) {
-    QualityRow row{static_cast<int>(j + 1), std::nullopt, accum.depth[j]};
-    if (accum.depth[j] > 0)
-      row.mean_q = static_cast<double>(accum.quality_sum[j]) / static_cast<double>(accum.depth[j]);
+  std::vector<ContentRow>& content = tables.per_base_content;
+  accum.positions.for_each_group([&](const PositionSpan& span, const PositionCounts& counts) {
+    const int first = static_cast<int>(span.first);
+    const int last = static_cast<int>(span.last);
+    QualityRow row{first, std::nullopt, counts.depth, last};
+    if (counts.depth > 0)
+      row.mean_q = static_cast<double>(counts.quality_sum) / static_cast<double>(counts.depth);
     tables.per_base_quality.push_back(row);
-  }
-  for (size_t j = 0; j < positions; ++j) {
-    const std::array<uint64_t, 256>& counts = accum.base_counts[j];
     uint64_t total = 0;
-    for (const uint64_t count : counts) total += count;
+    for (const uint64_t count : counts.base_counts) total += count;
     const double denominator = total > 0 ? static_cast<double>(total) : 1.0;
     for (size_t byte = 0; byte < 256; ++byte)
-      if (counts[byte] > 0)
-        tables.per_base_content.push_back({static_cast<int>(j + 1), static_cast<char>(byte),
-                                           counts[byte],
-                                           static_cast<double>(counts[byte]) / denominator});
-  }
+      if (counts.base_counts[byte] > 0)
+        content.push_back({first, static_cast<char>(byte), counts.base_counts[byte],
+                           static_cast<double>(counts.base_counts[byte]) / denominator, last});
+  });
   tables.length_distribution = sorted_counts(accum.length_counts);
   tables.avg_read_quality = sorted_counts(accum.avg_quality_counts);
   return tables;

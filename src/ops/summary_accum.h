@@ -12,16 +12,24 @@
 #include <vector>
 
 #include "core/read.h"
+#include "ops/binned_positions.h"
 
 namespace tolp_internal {
 
 using Histogram = std::unordered_map<int, uint64_t>;
 
+// Counts of one position (or one bin of positions) of a read end.
+struct PositionCounts {
+  uint64_t quality_sum = 0;  // sum of scores
+  uint64_t depth = 0;        // bases
+  // bases of each byte value, letters upper-cased
+  std::array<uint64_t, 256> base_counts{};
+
+  PositionCounts& operator+=(const PositionCounts& other);
+};
+
 struct Accum {
-  std::vector<uint64_t> quality_sum;  // per position: sum of scores
-  std::vector<uint64_t> depth;        // per position: reads that reach it
-  // per position: reads with each byte there, letters upper-cased
-  std::vector<std::array<uint64_t, 256>> base_counts;
+  BinnedPositions<PositionCounts> positions;
   Histogram length_counts;       // read length -> reads
   Histogram avg_quality_counts;  // rounded mean score of a read -> reads
   uint64_t total_sequences = 0;
@@ -33,9 +41,6 @@ struct Accum {
   void add_read(const tolp::Read& read, int offset);
   // Adds another thread's statistics position by position.
   void add(const Accum& other);
-
- private:
-  void extend_to(size_t positions);
 };
 
 // Adds every entry of `part` into `total`.
@@ -50,17 +55,22 @@ struct BasicStats {
   std::optional<double> gc_percent;  // undefined without bases
 };
 
+// A row covers the positions `position` to `position_end` (1-based): one
+// position up to kExactPositions, a group of them beyond
+// (ops/position_groups.h); its figures are over the bases there.
 struct QualityRow {
-  int position;  // 1-based
+  int position;
   std::optional<double> mean_q;
-  uint64_t n;
+  uint64_t n;  // bases
+  int position_end;
 };
 
 struct ContentRow {
-  int position;  // 1-based
+  int position;
   char base;
   uint64_t count;
-  double fraction;  // of the bases at this position
+  double fraction;  // of the bases at these positions
+  int position_end;
 };
 
 // (key, count) of a histogram, sorted by key.

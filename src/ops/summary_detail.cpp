@@ -6,37 +6,32 @@
 #include <string_view>
 #include <utility>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "engine/run.h"
 #include "ops/per_thread.h"
 
 namespace tolp_internal {
 
+ScoreCounts& ScoreCounts::operator+=(const ScoreCounts& other) {
+  for (size_t s = 0; s < scores.size(); ++s) scores[s] += other.scores[s];
+  n += other.n;
+  return *this;
+}
+
 void DetailAccum::add_read(const tolp::Read& read, int offset) {
   if (!is_tabulated(read)) return;
   const size_t len = read.sequence.size();
-  if (score_counts.size() < len) {
-    score_counts.resize(len, {});
-    n_counts.resize(len, 0);
-  }
-  for (size_t j = 0; j < len; ++j) {
+  positions.reach(len);
+  positions.for_each_position(len, [&read, offset](ScoreCounts& at, size_t j) {
     const int value = static_cast<unsigned char>(read.quality[j]) - offset;
-    ++score_counts[j][std::clamp(value, 0, kMaxDetailScore)];
+    ++at.scores[std::clamp(value, 0, kMaxDetailScore)];
     const char base = read.sequence[j];
-    if (base == 'N' || base == 'n') ++n_counts[j];
-  }
+    if (base == 'N' || base == 'n') ++at.n;
+  });
 }
 
-void DetailAccum::add(const DetailAccum& other) {
-  if (score_counts.size() < other.score_counts.size()) {
-    score_counts.resize(other.score_counts.size(), {});
-    n_counts.resize(other.n_counts.size(), 0);
-  }
-  for (size_t j = 0; j < other.score_counts.size(); ++j) {
-    for (int s = 0; s <= kMaxDetailScore; ++s) score_counts[j][s] += other.score_counts[j][s];
-    n_counts[j] += other.n_counts[j];
-  }
-}
+void DetailAccum::add(const DetailAccum& other) { positions.add(other.positions); }
 
 namespace {
 
@@ -57,17 +52,17 @@ int quantile(const std::array<uint64_t, kMaxDetailScore + 1>& counts, uint64_t d
 
 std::vector<DetailRow> detail_rows(const DetailAccum& accum) {
   std::vector<DetailRow> rows;
-  rows.reserve(accum.score_counts.size());
-  for (size_t j = 0; j < accum.score_counts.size(); ++j) {
-    const auto& counts = accum.score_counts[j];
+  accum.positions.for_each_group([&rows](const PositionSpan& span, const ScoreCounts& counts) {
     uint64_t depth = 0;
-    for (uint64_t c : counts) depth += c;
-    if (depth == 0) continue;
-    rows.push_back({static_cast<int>(j + 1), quantile(counts, depth, 10),
-                    quantile(counts, depth, 25), quantile(counts, depth, 50),
-                    quantile(counts, depth, 75), quantile(counts, depth, 90),
-                    static_cast<double>(accum.n_counts[j]) / static_cast<double>(depth)});
-  }
+    for (uint64_t c : counts.scores) depth += c;
+    if (depth == 0) return;
+    const auto& scores = counts.scores;
+    rows.push_back({static_cast<int>(span.first), quantile(scores, depth, 10),
+                    quantile(scores, depth, 25), quantile(scores, depth, 50),
+                    quantile(scores, depth, 75), quantile(scores, depth, 90),
+                    static_cast<double>(counts.n) / static_cast<double>(depth),
+                    static_cast<int>(span.last)});
+  });
   return rows;
 }
 
@@ -90,7 +85,7 @@ struct DetailPart {
 SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
                                   unsigned long long max_reads, int threads, bool sequences) {
   if (input.empty() || input.size() > 2)
-    throw std::runtime_error("input must contain 1 or 2 fastq files");
+    throw ArgumentError("input must contain 1 or 2 fastq files");
   const size_t ends = input.size();
   const int offset = phred33 ? 33 : 64;
   const bool per_thread = threads > 1;

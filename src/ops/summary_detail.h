@@ -14,6 +14,7 @@
 
 #include "core/read.h"
 #include "ops/adapter_content.h"
+#include "ops/binned_positions.h"
 #include "ops/duplication.h"
 #include "ops/overrepresented.h"
 
@@ -27,23 +28,34 @@ inline bool is_tabulated(const tolp::Read& read) {
 // Scores above this are counted as this: Phred+33 printable bytes end at 126.
 constexpr int kMaxDetailScore = 93;
 
+// Counts of one position (or one bin of positions) of a read end.
+struct ScoreCounts {
+  std::array<uint64_t, kMaxDetailScore + 1> scores{};  // bases with each score
+  uint64_t n = 0;                                      // N bases
+
+  ScoreCounts& operator+=(const ScoreCounts& other);
+};
+
 struct DetailAccum {
-  std::vector<std::array<uint64_t, kMaxDetailScore + 1>> score_counts;  // per position
-  std::vector<uint64_t> n_counts;                                      // per position
+  BinnedPositions<ScoreCounts> positions;
 
   // score = clamp(byte - offset, 0, kMaxDetailScore).
   void add_read(const tolp::Read& read, int offset);
   void add(const DetailAccum& other);
 };
 
+// A row covers the positions `position` to `position_end` (1-based), as
+// the rows of the summary do (ops/summary_accum.h).
 struct DetailRow {
-  int position;  // 1-based
+  int position;
   int q10, q25, q50, q75, q90;
   double n_fraction;
+  int position_end;
 };
 
-// One row per position that some read reaches. A quantile p is the lowest
-// score whose cumulative count reaches p of the reads at the position.
+// One row per position (or group of positions) that some read reaches. A
+// quantile p is the lowest score whose cumulative count reaches p of the
+// bases there.
 std::vector<DetailRow> detail_rows(const DetailAccum& accum);
 
 struct SequenceFigures {

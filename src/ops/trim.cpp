@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/sequence.h"
 #include "engine/run.h"
@@ -16,12 +17,22 @@ namespace {
 
 const std::string kNoAdapterLabel = "NO_ADAPTER";
 
+// Keeps s[start, end) (end clamped to the string) in place: the string
+// keeps its buffer, which the reader refills for the next block, where a
+// copy of the range would allocate one as long as the read for every read.
+void keep_range(std::string& s, uint64_t start, uint64_t end) {
+  if (end < s.size()) s.resize(end);
+  s.erase(0, start);
+}
+
 }  // namespace
 
 void trim_read(tolp::Read& read, uint64_t start, uint64_t end) {
   if (start > end) throw std::runtime_error("trim_read start greater than end");
-  read.sequence = read.sequence.substr(start, end - start);
-  read.quality = read.quality.substr(start, end - start);
+  if (start > read.sequence.size() || start > read.quality.size())
+    throw std::out_of_range("trim_read start past the end of the read");
+  keep_range(read.sequence, start, end);
+  keep_range(read.quality, start, end);
 }
 
 size_t first_matching_adapter(const std::vector<std::string>& adapters,
@@ -38,7 +49,7 @@ LabelCounts trim_adapters(const std::vector<std::string>& input,
                           const std::vector<std::string>& adapters, int max_distance,
                           bool discard_untrimmed, int threads) {
   if (input.empty() || output.size() != input.size())
-    throw std::runtime_error("input and output must be character vectors of the same length > 0");
+    throw ArgumentError("input and output must be character vectors of the same length > 0");
   check_adapters(adapters);
   check_max_distance(max_distance);
   LabelCounter counter(threads > 1);

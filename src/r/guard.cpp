@@ -58,6 +58,13 @@ SEXP make_error_condition(const std::string& message, bool include_call) {
   return make_condition_with(message, include_call, {});
 }
 
+SEXP make_error_condition(const ArgumentError& error) {
+  std::vector<std::string> classes;
+  if (dynamic_cast<const InUseError*>(&error)) classes.push_back("tolp_in_use_error");
+  classes.push_back("tolp_argument_error");
+  return make_condition_with(error.what(), true, classes);
+}
+
 SEXP make_error_condition(const TolpError& error) {
   Rcpp::Shelter<SEXP> shelter;
   SEXP plain = shelter(make_condition_with(error.what(), true, kind_classes(error)));

@@ -7,7 +7,10 @@
 // its kind's classes in front of that vector ("tolp_open_error",
 // "tolp_format_error" with "tolp_truncated_input_error" before it for a cut
 // input, "tolp_write_error"; then "tolp_error") and adds a `path` field,
-// NA when the failure names no file.
+// NA when the failure names no file. A refused argument puts
+// "tolp_argument_error" in front (with "tolp_in_use_error" before it for a
+// resource a running job holds), without "tolp_error" or `path`: it is no
+// failure of a file.
 #ifndef TOLP_R_GUARD_H
 #define TOLP_R_GUARD_H
 
@@ -26,6 +29,8 @@ SEXP make_error_condition(const std::string& message, bool include_call);
 // The same for an input or output failure: its kind's classes first and
 // the path it concerns.
 SEXP make_error_condition(const TolpError& error);
+// The same for a refused argument: its kind's classes first.
+SEXP make_error_condition(const ArgumentError& error);
 
 template <typename Body>
 SEXP call_guarded(Body&& body) {
@@ -46,6 +51,9 @@ SEXP call_guarded(Body&& body) {
     condition = make_error_condition(ex.what(), ex.include_call());
     outcome = kCondition;
   } catch (TolpError& ex) {
+    condition = make_error_condition(ex);
+    outcome = kCondition;
+  } catch (ArgumentError& ex) {
     condition = make_error_condition(ex);
     outcome = kCondition;
   } catch (std::exception& ex) {

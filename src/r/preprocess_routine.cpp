@@ -3,6 +3,7 @@
 // doubles, which hold any count exactly up to 2^53).
 #include <Rcpp.h>
 
+#include "core/errors.h"
 #include "ops/preprocess.h"
 #include "r/guard.h"
 #include "r/routines.h"
@@ -183,7 +184,7 @@ SEXP _tolp_rcpp_tolp_preprocess_run(SEXP inputSEXP, SEXP outputSEXP, SEXP unpair
     const Rcpp::List given(settingsSEXP);
     const auto field = [&given](const char* name) -> SEXP {
       if (!given.containsElementNamed(name))
-        throw std::runtime_error(std::string("preprocess settings lack ") + name);
+        throw tolp_internal::ArgumentError(std::string("preprocess settings lack ") + name);
       return given[name];
     };
     tolp_internal::PreprocessSettings settings;
@@ -195,7 +196,7 @@ SEXP _tolp_rcpp_tolp_preprocess_run(SEXP inputSEXP, SEXP outputSEXP, SEXP unpair
     else if (choice == "off")
       settings.adapter_choice = tolp_internal::AdapterChoice::off;
     else
-      throw std::runtime_error("adapter_choice must be \"detect\", \"given\" or \"off\"");
+      throw tolp_internal::ArgumentError("adapter_choice must be \"detect\", \"given\" or \"off\"");
     settings.adapter = Rcpp::as<std::vector<std::string>>(field("adapter"));
     settings.error_rate = Rcpp::as<double>(field("error_rate"));
     settings.min_overlap = Rcpp::as<int>(field("min_overlap"));

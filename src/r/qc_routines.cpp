@@ -10,6 +10,7 @@
 #include "ops/quality_filter.h"
 #include "ops/summary.h"
 #include "r/guard.h"
+#include "r/position_end_column.h"
 #include "r/routines.h"
 
 using Rcpp::Named;
@@ -54,8 +55,10 @@ Rcpp::DataFrame per_base_quality_frame(const std::vector<tolp_internal::QualityR
     mean_q[i] = or_na(rows[i].mean_q);
     depth[i] = count_as_integer(rows[i].n);
   }
-  return Rcpp::DataFrame::create(Named("position") = position, Named("mean_q") = mean_q,
-                                 Named("n") = depth);
+  return tolp_internal::with_position_end(
+      Rcpp::DataFrame::create(Named("position") = position, Named("mean_q") = mean_q,
+                              Named("n") = depth),
+      rows);
 }
 
 Rcpp::DataFrame per_base_content_frame(const std::vector<tolp_internal::ContentRow>& rows) {
@@ -70,9 +73,11 @@ Rcpp::DataFrame per_base_content_frame(const std::vector<tolp_internal::ContentR
     count[i] = static_cast<double>(rows[i].count);
     fraction[i] = rows[i].fraction;
   }
-  return Rcpp::DataFrame::create(Named("position") = position, Named("base") = base,
-                                 Named("count") = count, Named("fraction") = fraction,
-                                 Named("stringsAsFactors") = false);
+  return tolp_internal::with_position_end(
+      Rcpp::DataFrame::create(Named("position") = position, Named("base") = base,
+                              Named("count") = count, Named("fraction") = fraction,
+                              Named("stringsAsFactors") = false),
+      rows);
 }
 
 Rcpp::DataFrame counts_frame(const tolp_internal::CountRows& rows, const char* key_column) {

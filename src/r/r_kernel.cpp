@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/errors.h"
+
 namespace tolp_internal {
 
 namespace {
@@ -28,26 +30,33 @@ const char* line_break_in(SEXP element) {
   return *found == '\n' ? "a newline" : "a carriage return";
 }
 
+// A read the R function returned that no output can carry: the function's
+// result is refused as an argument of the run, naming what is wrong.
+template <typename... Args>
+[[noreturn]] void refuse_read(const char* format, const Args&... args) {
+  throw ArgumentError(tfm::format(format, args...));
+}
+
 // Stops when a field of row `row` (0-based) holds a line break, naming the
 // column and the row as R counts it.
 void refuse_line_breaks(const std::string& output, R_xlen_t row,
                         std::initializer_list<std::pair<const char*, SEXP>> fields) {
   for (const auto& field : fields) {
     if (const char* what = line_break_in(field.second))
-      Rcpp::stop("tolp_run_r kernel output '%s' column '%s' contains %s in row %d", output,
-                 field.first, what, static_cast<long long>(row) + 1);
+      refuse_read("tolp_run_r kernel output '%s' column '%s' contains %s in row %d", output,
+                  field.first, what, static_cast<long long>(row) + 1);
   }
 }
 
 }  // namespace
 
-RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t blocksize,
+RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t first_index,
                                   uint64_t max_reads) {
   if (joined.blocks.empty() || !joined.blocks[0])
     throw std::runtime_error("Internal error: empty R kernel input block");
   RKernelInput input;
   input.block_index = joined.blocks[0]->block_index;
-  const uint64_t start = input.block_index * blocksize;
+  const uint64_t start = first_index;
   size_t rows = SIZE_MAX;
   for (const auto& block : joined.blocks)
     if (block) rows = std::min(rows, block->reads.size());
@@ -81,8 +90,8 @@ RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t blocksize,
 }
 
 std::shared_ptr<RoutedBlock> r_kernel_call(const JoinedBlock& joined, Rcpp::Function& kernel,
-                                              uint64_t blocksize, uint64_t max_reads) {
-  RKernelInput input = r_kernel_build_input(joined, blocksize, max_reads);
+                                              uint64_t first_index, uint64_t max_reads) {
+  RKernelInput input = r_kernel_build_input(joined, first_index, max_reads);
   Rcpp::Shield<SEXP> call(Rf_lang3(kernel, input.reads, input.positions));
   Rcpp::Shield<SEXP> result(Rcpp::Rcpp_fast_eval(call, R_GlobalEnv));
   return r_kernel_result_to_routed(result, input.block_index);
@@ -129,13 +138,14 @@ std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::str
   for (R_xlen_t i = 0; i < name.size(); ++i) {
     SEXP n = STRING_ELT(name, i), s = STRING_ELT(seq, i), q = STRING_ELT(qual, i);
     if (n == NA_STRING || s == NA_STRING || q == NA_STRING)
-      Rcpp::stop("tolp_run_r kernel output '%s' cannot contain NA reads", output);
+      refuse_read("tolp_run_r kernel output '%s' cannot contain NA reads", output);
     refuse_line_breaks(output, i, {{"name", n}, {"seq", s}, {"qual", q}});
     tolp::Read read(as_string(n), as_string(s), as_string(q));
     if (read.sequence.size() != read.quality.size())
-      Rcpp::stop(
-          "tolp_run_r kernel output '%s' has sequence and quality strings with different lengths",
-          output);
+      refuse_read(
+          "tolp_run_r kernel output '%s' has sequence and quality strings with different "
+          "lengths in row %d",
+          output, static_cast<long long>(i) + 1);
     reads.push_back(std::move(read));
   }
   return reads;

@@ -22,14 +22,16 @@ struct RKernelInput {
   uint64_t block_index = 0;
 };
 
-RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t blocksize,
+// The block's rows, their positions counted from `first_index`, the
+// run index of its first batch.
+RKernelInput r_kernel_build_input(const JoinedBlock& joined, uint64_t first_index,
                                   uint64_t max_reads);
 
 // Calls kernel(reads, positions) in the global environment. An R error
 // leaves as Rcpp's long-jump exception, so native clean-up runs before R
 // continues with that error.
 std::shared_ptr<RoutedBlock> r_kernel_call(const JoinedBlock& joined, Rcpp::Function& kernel,
-                                              uint64_t blocksize, uint64_t max_reads);
+                                              uint64_t first_index, uint64_t max_reads);
 
 std::shared_ptr<RoutedBlock> r_kernel_result_to_routed(SEXP result, uint64_t block_index);
 std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::string& output);

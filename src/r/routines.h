@@ -46,6 +46,9 @@ SEXP _tolp_rcpp_tolp_demux_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_merge_pairs_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                          SEXP);
 SEXP _tolp_rcpp_tolp_summary_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_check_side_files(SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_write_side_files(SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_remove_outputs(SEXP);
 }
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <tbb/global_control.h>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "engine/run.h"
 #include "engine/run_graph.h"
@@ -19,11 +20,11 @@ namespace tolp_internal {
 std::vector<uint64_t> serial_tolp_run_r(const std::vector<std::string>& inputs,
                                         Rcpp::Function& kernel, const tolp::TolpRunConfig& config,
                                         MemStore& store) {
-  if (inputs.empty()) throw std::runtime_error("tolp_run_r requires at least one input file");
+  if (inputs.empty()) throw ArgumentError("tolp_run_r requires at least one input file");
   return serial_run_blocks(
       inputs, config, store,
-      [&](const JoinedBlock& joined, uint64_t) {
-        return r_kernel_call(joined, kernel, config.blocksize, config.max_reads);
+      [&](const JoinedBlock& joined, uint64_t first_index) {
+        return r_kernel_call(joined, kernel, first_index, config.max_reads);
       },
       config.blocksize, [] { Rcpp::checkUserInterrupt(); });
 }
@@ -33,7 +34,7 @@ std::vector<uint64_t> serial_tolp_run_r(const std::vector<std::string>& inputs,
 void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
                      unsigned long long max_reads, int threads) {
   using namespace tolp_internal;
-  if (input.empty()) throw std::runtime_error("input must be a character vector of length > 0");
+  if (input.empty()) throw ArgumentError("input must be a character vector of length > 0");
   InterruptState state;
   tolp::TolpRunConfig config = config_from_options(true, max_reads);
   install_interrupt_check(config, state);
@@ -46,8 +47,8 @@ void rcpp_tolp_run_r(std::vector<std::string> input, Rcpp::Function kernel,
                             static_cast<size_t>(threads));
     TolpRunGraph graph(input, config, mem_store);
     excess = graph.run_on_caller(
-        [&](const JoinedBlock& joined) {
-          return r_kernel_call(joined, kernel, config.blocksize, config.max_reads);
+        [&](const JoinedBlock& joined, uint64_t first_index) {
+          return r_kernel_call(joined, kernel, first_index, config.max_reads);
         },
         [] { Rcpp::checkUserInterrupt(); });
   }

@@ -5,6 +5,7 @@
 
 #include "ops/summary_detail.h"
 #include "r/guard.h"
+#include "r/position_end_column.h"
 #include "r/routines.h"
 
 using Rcpp::Named;
@@ -28,9 +29,11 @@ Rcpp::DataFrame detail_frame(const std::vector<tolp_internal::DetailRow>& rows) 
     q90[i] = row.q90;
     n_fraction[i] = row.n_fraction;
   }
-  return Rcpp::DataFrame::create(Named("position") = position, Named("q10") = q10,
-                                 Named("q25") = q25, Named("q50") = q50, Named("q75") = q75,
-                                 Named("q90") = q90, Named("n_fraction") = n_fraction);
+  return tolp_internal::with_position_end(
+      Rcpp::DataFrame::create(Named("position") = position, Named("q10") = q10,
+                              Named("q25") = q25, Named("q50") = q50, Named("q75") = q75,
+                              Named("q90") = q90, Named("n_fraction") = n_fraction),
+      rows);
 }
 
 Rcpp::DataFrame duplication_levels_frame(const tolp_internal::DuplicationFigures& figures) {
@@ -82,9 +85,10 @@ Rcpp::DataFrame adapter_content_frame(const std::vector<tolp_internal::AdapterCo
     adapter[i] = rows[i].adapter;
     fraction[i] = rows[i].fraction;
   }
-  return Rcpp::DataFrame::create(Named("position") = position, Named("adapter") = adapter,
-                                 Named("fraction") = fraction,
-                                 Named("stringsAsFactors") = false);
+  return tolp_internal::with_position_end(
+      Rcpp::DataFrame::create(Named("position") = position, Named("adapter") = adapter,
+                              Named("fraction") = fraction, Named("stringsAsFactors") = false),
+      rows);
 }
 
 // R1 (and R2) quantile tables, then, when the pass counted them, each

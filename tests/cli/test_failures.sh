@@ -1,5 +1,6 @@
-# A run that fails exits with the status of its kind of failure (3 open,
-# 4 malformed or cut input, 5 write, 1 anything else) and the engine's
+# A run that fails exits with the status of its kind of failure (2 an
+# argument the engine refuses, 3 open, 4 malformed or cut input, 5 write,
+# 1 anything else) and the engine's
 # message, and leaves no output, not even a partly written one; Ctrl-C
 # removes the outputs too.
 
@@ -52,7 +53,8 @@ done <<'CASES'
 4|Invalid FASTQ read name: no name|concat {R1} {WORK}/malformed.fastq -o all.fastq
 5|/dev/full: No space left on device|convert {R1} -o /dev/full
 5|/dev/full: No space left on device|preprocess {R1} -o /dev/full --threads 2
-1|output path is also an input|convert {WORK}/malformed.fastq -o {WORK}/malformed.fastq
+2|output path is also an input|convert {WORK}/malformed.fastq -o {WORK}/malformed.fastq
+2|name the same file|convert {R1} {R1} -o same.fastq ./same.fastq
 CASES
 
 # Ctrl-C while the run waits for more input: status 130 and no output.

@@ -60,6 +60,8 @@ for end, tables in doc["ends"].items():
     for row in tables["per_base_quality"]:
         put(end, "per_base_quality", str(row["position"]), "mean_q", row["mean_q"])
         put(end, "per_base_quality", str(row["position"]), "n", row["n"])
+        if "position_end" in row:
+            put(end, "per_base_quality", str(row["position"]), "position_end", row["position_end"])
     for row in tables["per_base_content"]:
         put(end, "per_base_content", str(row["position"]), "count_" + row["base"], row["count"])
         put(end, "per_base_content", str(row["position"]), "fraction_" + row["base"], row["fraction"])
@@ -93,3 +95,45 @@ check "summary --format json: no reads (figures without a value are null)" \
   json_matches_tsv 1 "$work/empty.fastq"
 check "summary --format json: a file name that needs escaping" \
   json_matches_tsv 1 "$work/$odd_name"
+
+# Long reads: positions beyond 1,000 bases are grouped as FastQC groups them
+# (rows with a position_end), the same figures as R's, and a 1-Mbase read
+# is summarised under a 1 GB address-space limit.
+long_fastq() {  # long_fastq PATH LENGTH...: one read of each length
+  python3 - "$@" <<'PY'
+import random, sys
+random.seed(7)
+with open(sys.argv[1], "w") as f:
+    for i, n in enumerate(int(x) for x in sys.argv[2:]):
+        s = "".join(random.choices("ACGTN", weights=[4, 4, 4, 4, 1], k=n))
+        q = "".join(chr(33 + random.randint(2, 40)) for _ in range(n))
+        f.write(f"@r{i}\n{s}\n+\n{q}\n")
+PY
+}
+long_fastq "$work/long.fastq" 1500 700 30
+long_fastq "$work/long_mate.fastq" 1200 3000 80
+check "summary of long reads: the figures of R" same_as_r_summary 2 "$work/long.fastq"
+check "summary of a long pair at two threads --format json: the figures of the TSV" \
+  json_matches_tsv 2 "$work/long.fastq" "$work/long_mate.fastq"
+
+grouped_rows_of_a_long_read() {
+  "$tolp" summary "$work/mega.fastq" --threads 2 --format json > "$work/mega.json" || return 1
+  python3 - "$work/mega.json" <<'PY'
+import json, sys
+rows = json.load(open(sys.argv[1]))["ends"]["R1"]["per_base_quality"]
+spans = [(r["position"], r["position_end"]) for r in rows]
+# FastQC's rows for 1,000,000 bases: 1 to 9, 10-19999, groups of 20,000.
+want = [(p, p) for p in range(1, 10)] + [(10, 19999)]
+want += [(a, a + 19999) for a in range(20000, 1000000, 20000)] + [(1000000, 1000000)]
+assert spans == want, spans[:12]
+assert sum(r["n"] for r in rows) == 1002000
+PY
+}
+if bash -c 'ulimit -v 1048576' 2> /dev/null; then
+  long_fastq "$work/mega.fastq" 1000000 2000
+  check "summary of a 1-Mbase read under a 1 GB memory limit" \
+    bash -c 'ulimit -v 1048576 && "$0" summary "$1" --threads 2 > /dev/null' "$tolp" "$work/mega.fastq"
+  check "summary of a 1-Mbase read: FastQC's groups" grouped_rows_of_a_long_read
+else
+  echo "SKIP: ulimit -v cannot be set here (summary of a 1-Mbase read under a memory limit)"
+fi

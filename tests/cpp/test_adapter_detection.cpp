@@ -558,6 +558,23 @@ TEST(ReadSample, StopsBeforeAnInputWouldPassItsBaseBudget) {
   EXPECT_EQ(pair.mates[1].size(), 3u);
   EXPECT_EQ(tolp_internal::read_sample({path1}, 100, 1000).mates[0].size(), 10u);
   EXPECT_EQ(tolp_internal::read_sample({path2}, 100, 299).mates[0].size(), 0u);
+  // Reads of varying length, read in calls sized by the bases left: the
+  // sample ends at the same record whatever the calls were.
+  std::vector<Read> varying;
+  for (size_t i = 0; i < 400; ++i) {
+    const size_t length = 50 + (i * 37) % 900;
+    varying.emplace_back("v" + std::to_string(i), std::string(length, 'C'),
+                         std::string(length, 'I'));
+  }
+  const std::string path3 = dir.path("varying.fastq");
+  tolp_test::write_reads(path3, varying);
+  for (const size_t budget : {size_t{0}, size_t{49}, size_t{5000}, size_t{60000}, size_t{1} << 30}) {
+    size_t expected = 0, bases = 0;
+    while (expected < varying.size() && bases + varying[expected].sequence.size() <= budget)
+      bases += varying[expected++].sequence.size();
+    EXPECT_EQ(tolp_internal::read_sample({path3}, 1000, budget).mates[0].size(), expected)
+        << "budget " << budget;
+  }
 }
 
 TEST(ReadSample, FailsAsTheEngineDoes) {

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "core/errors.h"
 #include "ops/barcode_assigner.h"
 #include "ops/count_barcodes.h"
 #include "ops/demux.h"
@@ -97,6 +98,10 @@ TEST(DemuxPaths, SplitAtTheFirstPlaceholderPerLabelAndInput) {
   EXPECT_EQ(paths[0], (std::vector<std::string>{"x_AC_{barcode}.fq", "AC"}));
   EXPECT_EQ(paths[1], (std::vector<std::string>{"x_NO_MATCH_{barcode}.fq", "NO_MATCH"}));
   EXPECT_EQ(paths[2], (std::vector<std::string>{"x_MULTI_MATCH_{barcode}.fq", "MULTI_MATCH"}));
+  // No label reaches a path unless it is one safe file name component.
+  EXPECT_EQ(error_of([] { tolp_internal::demux_output_paths({"out/{barcode}.fq"}, {"../x"}); }),
+            "a demultiplexing label must be letters, digits, '.', '_' or '-', not starting with "
+            "'.': \"../x\"");
 }
 
 TEST(Demux, WritesEveryInputToItsLabelsFiles) {
@@ -144,11 +149,32 @@ TEST(Demux, ChecksArgumentsInOrderBeforeOpeningAnything) {
        0,
        "output format must be in the form <file_prefix>{barcode}<file_suffix>, e.g. "
        "Sample1_R1_{barcode}.fastq.zst"},
+      // Barcodes become parts of file names: checked after the empty ones,
+      // before max_distance.
+      {{in},
+       {good},
+       {"AAAA", "../AAAA"},
+       -1,
+       "barcodes must be upper-case IUPAC letters (ACGTURYSWKMBDHVN): \"../AAAA\""},
+      {{in}, {good}, {"AAAA", "CCCC", "AAAA"}, 0,
+       "barcodes must be distinct: \"AAAA\" is given more than once"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(error_of([&] { tolp_internal::demux(c.input, c.formats, c.barcodes, c.max_distance, 1); }),
               c.message);
   EXPECT_FALSE(tolp_test::file_exists(dir.path("o_AAAA.fastq")));
+}
+
+TEST(Demux, RefusedBarcodeTouchesNoFileInsideOrOutsideTheOutputFolder) {
+  TempDir dir;
+  const std::string in = write_reads(dir, "in.fastq", reads_with({"AAAA"}, "r"));
+  tolp_test::write_file(dir.path("AAAA.fastq"), "kept\n");
+  // "out/{barcode}" with "../AAAA" would name dir/AAAA.fastq, one folder up.
+  const std::string format = dir.path("out") + "/{barcode}.fastq";
+  EXPECT_THROW(tolp_internal::demux({in}, {format}, {"../AAAA"}, 0, 1),
+               tolp_internal::ArgumentError);
+  EXPECT_EQ(tolp_test::read_file(dir.path("AAAA.fastq")), "kept\n");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"AAAA.fastq", "in.fastq"}));
 }
 
 TEST(BarcodeLabel, SearchesAnyReadAnywhereAndOptionallyTheReverseComplement) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container/block_format.h"
+#include "container/block_seal.h"
 #include "support/container_bytes.h"
 #include "support/temp_dir.h"
 #include "support/error_of.h"
@@ -355,10 +356,13 @@ TEST(DecompressBlock, EnormousConsistentSizesFailWithoutAllocating) {
     EXPECT_EQ(error_of([&] { decompress_block(block); }), "zstd decompress failed or size mismatch");
   }
   // An unsized frame that holds more than its section announces.
+  // (Sealed again after each change: the seal covers the section sizes.)
   CompressedReadBlock more = compress_reads(std::vector<Read>{{"r", "ACGT", "IIII"}}, 3);
   more.qualities = tolp_test::zstd_unsized("IIIII");
+  tolp_internal::seal_block(more, false);
   EXPECT_EQ(error_of([&] { decompress_block(more); }), "zstd decompress failed or size mismatch");
   more.qualities = tolp_test::zstd_unsized("IIII");
+  tolp_internal::seal_block(more, false);
   EXPECT_EQ(decompress_block(more), (std::vector<Read>{{"r", "ACGT", "IIII"}}));
 }
 

@@ -1,6 +1,6 @@
 // Damage to a .tolp container must show as an error, not as changed reads.
 // Every byte of a small two-block container is changed in turn and the
-// container decoded again.
+// container decoded again, and the container is cut at every length.
 #include <gtest/gtest.h>
 
 #include <zstd.h>
@@ -75,7 +75,7 @@ Outcome decode(const std::string& data, const std::vector<Read>& original) {
   }
 }
 
-TEST(DamagedContainer, NoByteChangeOutsideTheNamePrefixGivesChangedReads) {
+TEST(DamagedContainer, NoByteChangeGivesChangedReads) {
   std::vector<Read> reads = sequencer_like_reads(300);
   reads[200].sequence[3] = 'n';  // the second block is stored one byte per base
   const std::vector<CompressedReadBlock> blocks = {
@@ -86,24 +86,44 @@ TEST(DamagedContainer, NoByteChangeOutsideTheNamePrefixGivesChangedReads) {
   ASSERT_EQ(parts.size(), intact.size());
   ASSERT_EQ(decode(intact, reads), Outcome::identical);
 
-  // Header bytes take every other value; the rest get the lowest bit
-  // flipped and, separately, one random change.
+  // Header and prefix bytes take every other value; the rest get the
+  // lowest bit flipped, a newline (what breaks a FASTQ record) and one
+  // random change. The prefix is stored raw: the block's seal covers it.
   std::mt19937 random(7);
   for (size_t at = 0; at < intact.size(); ++at) {
-    // The name prefix is stored raw, outside every checksum: a change
-    // there renames the block's reads and nothing can tell.
-    if (parts[at] == Part::name_prefix) continue;
-    std::vector<uint8_t> masks = {1, static_cast<uint8_t>(1 + random() % 255)};
-    if (parts[at] == Part::file_header || parts[at] == Part::block_header) {
+    const uint8_t byte = static_cast<uint8_t>(intact[at]);
+    std::vector<uint8_t> masks = {1, static_cast<uint8_t>(byte ^ '\n'),
+                                  static_cast<uint8_t>(1 + random() % 255)};
+    if (parts[at] != Part::section) {
       masks.clear();
       for (int mask = 1; mask < 256; ++mask) masks.push_back(static_cast<uint8_t>(mask));
     }
     for (const uint8_t mask : masks) {
+      if (mask == 0) continue;
       std::string damaged = intact;
-      damaged[at] = static_cast<char>(damaged[at] ^ mask);
+      damaged[at] = static_cast<char>(byte ^ mask);
       EXPECT_NE(decode(damaged, reads), Outcome::changed)
           << "byte " << at << " (" << part_name(parts[at]) << ") ^ " << int{mask};
     }
+  }
+}
+
+// A container cut anywhere fails, at a block boundary too; only the cut
+// right after the file header reads as an empty container, since a header
+// has no room for a mark that readers of the first layout would accept.
+TEST(DamagedContainer, EveryCutFails) {
+  const std::vector<Read> reads = sequencer_like_reads(90);
+  std::vector<CompressedReadBlock> blocks;
+  for (size_t start = 0; start < reads.size(); start += 30)
+    blocks.push_back(tolp_internal::compress_reads(reads.data() + start, 30, 3));
+  const std::string intact = tolp_test::container_bytes(blocks);
+  ASSERT_EQ(decode(intact, reads), Outcome::identical);
+  for (size_t cut = 0; cut < intact.size(); ++cut) {
+    const Outcome outcome = decode(intact.substr(0, cut), reads);
+    if (cut == tolp_internal::TOLP_FILE_HEADER_SIZE)
+      EXPECT_EQ(decode(intact.substr(0, cut), {}), Outcome::identical);
+    else
+      EXPECT_EQ(outcome, Outcome::error) << "cut at " << cut;
   }
 }
 

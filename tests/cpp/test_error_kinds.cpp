@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include "container/block_format.h"
+#include "container/mem_store.h"
+#include "core/options.h"
 #include "core/errors.h"
 #include "io/input_reader.h"
 #include "io/output_file.h"
@@ -29,7 +31,8 @@ using tolp_test::TempDir;
 using tolp_test::write_file;
 
 // What `f` threw: its kind ("open", "format", "truncated", "write",
-// "untyped" for any other std::exception, "none") and the path it names.
+// "argument", "in use", "untyped" for any other std::exception, "none")
+// and the path it names.
 struct Outcome {
   std::string kind;
   std::string path;
@@ -53,6 +56,10 @@ Outcome outcome_of(F&& f) {
     return {"open", e.path()};
   } catch (const WriteError& e) {
     return {"write", e.path()};
+  } catch (const tolp_internal::InUseError&) {
+    return {"in use", ""};
+  } catch (const tolp_internal::ArgumentError&) {
+    return {"argument", ""};
   } catch (const std::exception&) {
     return {"untyped", ""};
   }
@@ -198,11 +205,29 @@ TEST(ErrorKinds, OutputFaultsThrowTheirKindNamingTheOutput) {
   }
 }
 
-TEST(ErrorKinds, ArgumentErrorsStayUntyped) {
+// Refused arguments are ArgumentErrors, which name no path; a .mem key
+// that a running job holds is an InUseError, one of them.
+TEST(ErrorKinds, RefusedArgumentsAreArgumentErrors) {
   TempDir dir;
   const std::string input = file_with(dir, "in.fastq", fastq_of(3));
-  EXPECT_EQ(outcome_of([&] { run_tolp_convert({input}, {input}, 1); }), (Outcome{"untyped", ""}));
-  EXPECT_EQ(outcome_of([&] { run_tolp_convert({}, {}, 1); }), (Outcome{"untyped", ""}));
+  const std::string out = dir.path("out.fastq");
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"an output that is an input", [&] { run_tolp_convert({input}, {input}, 1); }},
+      {"no input", [&] { run_tolp_convert({}, {}, 1); }},
+      {"two spellings of one output",
+       [&] { run_tolp_convert({input, input}, {out, dir.path("./out.fastq")}, 1); }},
+      {"a block size out of range", [] { tolp_options("blocksize", 0, true); }},
+      {"an unknown option", [] { tolp_options("no_such_option", 1, true); }},
+      {"a chunk size of 0", [&] { run_tolp_chunk({input}, {dir.path("part_")}, "fastq", 0, 1); }},
+      {"an amount above 1", [&] { run_tolp_downsample({input}, {out}, 2, 1); }},
+  };
+  for (const auto& [what, call] : cases) EXPECT_EQ(outcome_of(call), (Outcome{"argument", ""})) << what;
+  EXPECT_FALSE(tolp_test::file_exists(out));
+
+  tolp_internal::MemStore store;
+  tolp_internal::MemKeyWriter holder("held.mem", store);
+  EXPECT_EQ(outcome_of([&] { tolp_internal::MemKeyWriter second("held.mem", store); }),
+            (Outcome{"in use", ""}));
 }
 
 // A reader that failed keeps failing with the same kind and path, so a
@@ -281,6 +306,8 @@ TEST(ErrorKinds, RethrowingKeepsTheKindAndTheFirstPath) {
   EXPECT_EQ(rephrased(FormatError("x")), (Outcome{"format", "p"}));
   EXPECT_EQ(rephrased(OpenError("x")), (Outcome{"open", "p"}));
   EXPECT_EQ(rephrased(WriteError("x")), (Outcome{"write", "p"}));
+  EXPECT_EQ(rephrased(tolp_internal::ArgumentError("x")), (Outcome{"argument", ""}));
+  EXPECT_EQ(rephrased(tolp_internal::InUseError("x")), (Outcome{"in use", ""}));
   EXPECT_EQ(rephrased(std::runtime_error("x")), (Outcome{"untyped", ""}));
   try {
     std::rethrow_exception(tolp_internal::rephrased(OpenError("x"), "new words", "p"));

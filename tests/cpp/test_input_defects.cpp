@@ -1,10 +1,12 @@
-// Faulty and unusual FASTQ input, read by every reader (plain, gzip,
-// Zstandard) through both parsers (the reader's block parser and IReader's
-// line-by-line one), serially and with slices built on several threads:
-// a record cut short fails naming the file and the line, CR LF line ends
-// read as LF, and a compressed file under a plain name reads as what it is.
+// Faulty and unusual FASTQ input, read by every reader (plain, gzip in one
+// member and as BGZF, Zstandard) through both parsers (the reader's block
+// parser and IReader's line-by-line one), serially and with slices built on
+// several threads: a malformed or cut record fails naming the file and the
+// line, empty lines end an input only at its end, CR LF line ends read as
+// LF, and a compressed file under a plain name reads as what it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "support/compression.h"
 #include "support/container_bytes.h"
 #include "support/error_of.h"
+#include "support/gzip_fixtures.h"
 #include "support/read_outcome.h"
 #include "support/temp_dir.h"
 
@@ -31,14 +34,18 @@ using tolp_test::ReadOutcome;
 using tolp_test::TempDir;
 
 struct Codec {
+  const char* label;
   const char* suffix;
   std::string (*encode)(const std::string& text);
 };
 
+// BGZF members of 4000 text bytes cut records, and a parallel run decodes
+// them in batches on several threads.
 const Codec kCodecs[] = {
-    {".fastq", [](const std::string& text) { return text; }},
-    {".fastq.gz", [](const std::string& text) { return tolp_test::gzip_member(text); }},
-    {".fastq.zst", [](const std::string& text) { return tolp_test::zstd_frame(text); }},
+    {"plain", ".fastq", [](const std::string& text) { return text; }},
+    {"gzip", ".fastq.gz", [](const std::string& text) { return tolp_test::gzip_member(text); }},
+    {"bgzf", ".fastq.gz", [](const std::string& text) { return tolp_test::bgzf_file(text, 4000); }},
+    {"zstd", ".fastq.zst", [](const std::string& text) { return tolp_test::zstd_frame(text); }},
 };
 
 struct Way {
@@ -55,7 +62,7 @@ const Way kWays[] = {{Parser::block, false, 7},   {Parser::block, false, 65535},
                      {Parser::line, true, 65535}};
 
 std::string describe(const Codec& codec, const Way& way) {
-  return std::string(codec.suffix) + (way.parser == Parser::block ? " block" : " line") +
+  return std::string(codec.label) + (way.parser == Parser::block ? " block" : " line") +
          " parser, " + (way.parallel ? "parallel" : "serial") + ", blocks of " +
          std::to_string(way.block);
 }
@@ -75,6 +82,10 @@ std::string crlf(const std::string& text) {
 
 TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
   const char* const incomplete = "Incomplete FASTQ record at end of file";
+  const char* const bad_name = "Invalid FASTQ read name: ";
+  const char* const no_plus = "FASTQ separator line does not start with '+'";
+  const char* const nul = "NUL byte in FASTQ record";
+  const std::string differ = "FASTQ sequence and quality lengths differ: ";
   struct Defect {
     const char* label;
     std::string tail;           // follows the good records
@@ -90,7 +101,25 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
       {"short last quality without newline", "@t\nACGT\n+\nII", {}, incomplete, 4},
       {"CR LF text cut inside the quality", "@t\r\nACGT\r\n+\r\nII", {}, incomplete, 4},
       {"full last quality without newline", "@t\nACGT\n+\nIIII", {{"t", "ACGT", "IIII"}}, "", 0},
-      {"short quality with its newline", "@t\nACGT\n+\nII\n", {{"t", "ACGT", "II"}}, "", 0},
+      {"short quality with its newline", "@t\nACGT\n+\nII\n", {}, differ + "4 and 2", 4},
+      {"long quality", "@t\nACGT\n+\nIIIIII\n", {}, differ + "4 and 6", 4},
+      {"long last quality without newline", "@t\nACGT\n+\nIIIII", {}, differ + "4 and 5", 4},
+      {"CR LF text with a short quality", "@t\r\nACGT\r\n+\r\nIII\r\n", {}, differ + "4 and 3", 4},
+      {"empty sequence, one quality", "@t\n\n+\nI\n", {}, differ + "0 and 1", 4},
+      {"empty read", "@t\n\n+\n\n", {{"t", "", ""}}, "", 0},
+      {"lengths differ in the second record", "@t\nA\n+\nI\n@u\nAC\n+\nI\n",
+       {{"t", "A", "I"}}, differ + "2 and 1", 8},
+      {"'-' as separator", "@t\nACGT\n-\nIIII\n", {}, no_plus, 3},
+      {"empty separator line", "@t\nACGT\n\nIIII\n", {}, no_plus, 3},
+      {"'x+' as separator", "@t\nACGT\nx+\nIIII\n", {}, no_plus, 3},
+      {"a bad separator before a cut quality", "@t\nACGT\n-\nII", {}, no_plus, 3},
+      {"separator repeating the name", "@t\nACGT\n+t\nIIII\n", {{"t", "ACGT", "IIII"}}, "", 0},
+      {"NUL in the name", std::string("@t\0x\nACGT\n+\nIIII\n", 18), {}, nul, 1},
+      {"NUL in the sequence", std::string("@t\nAC\0T\n+\nIIII\n", 16), {}, nul, 2},
+      {"NUL in the separator", std::string("@t\nACGT\n+\0\nIIII\n", 17), {}, nul, 3},
+      {"NUL in the quality", std::string("@t\nACGT\n+\nII\0I\n", 16), {}, nul, 4},
+      {"NUL in a last quality without newline", std::string("@t\nACGT\n+\nII\0I", 15), {},
+       nul, 4},
       {"CR LF in some lines", "@t\r\nACGT\n+\r\nIIII\n@u\nA\r\n+\nI\r\n",
        {{"t", "ACGT", "IIII"}, {"u", "A", "I"}}, "", 0},
       {"CR LF without a final newline", "@t\r\nACGT\r\n+\r\nIIII", {{"t", "ACGT", "IIII"}}, "", 0},
@@ -100,8 +129,20 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
        {{"t", "A", "I"}, {"u", "A", "I"}}, "Invalid FASTQ read name: oops", 9},
       {"a NUL in a bad name line", std::string("oo\0ps\nA\n+\nI\n", 12), {},
        "Invalid FASTQ read name: oo", 1},
-      {"blank line after the last record", "@t\nA\n+\nI\n\n", {{"t", "A", "I"}},
-       "Invalid FASTQ read name: ", 5},
+      {"blank line between records", "@t\nA\n+\nI\n\n@u\nA\n+\nI\n", {{"t", "A", "I"}},
+       bad_name, 5},
+      {"two blank lines between records", "@t\nA\n+\nI\n\n\n@u\nA\n+\nI\n",
+       {{"t", "A", "I"}}, bad_name, 5},
+      {"blank line before a bad line", "@t\nA\n+\nI\n\nx\n", {{"t", "A", "I"}}, bad_name, 5},
+      {"blank line after the last record", "@t\nA\n+\nI\n\n", {{"t", "A", "I"}}, "", 0},
+      {"two blank lines after the last record", "@t\nA\n+\nI\n\n\n", {{"t", "A", "I"}}, "", 0},
+      {"CR LF blank lines after the last record", "@t\r\nA\r\n+\r\nI\r\n\r\n\r\n",
+       {{"t", "A", "I"}}, "", 0},
+      {"a lone CR after a blank line", "@t\nA\n+\nI\n\n\r", {{"t", "A", "I"}},
+       bad_name, 5},
+      {"a line of spaces after the last record", "@t\nA\n+\nI\n  \n", {{"t", "A", "I"}},
+       std::string(bad_name) + "  ", 5},
+      {"blank lines only", "\n\n", {}, "", 0},
   };
   TempDir dir;
   // No records before the tail, and enough that the tail's slice is built
@@ -124,6 +165,32 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
               << d.label << " after " << good << " records, " << describe(codec, way);
         }
       }
+    }
+  }
+}
+
+// The block parser looks for NUL bytes once per window and scans only the
+// records that may hold one: a NUL on either side of a window's end, or at
+// its last byte, is found in its record, naming its line.
+TEST(InputDefects, ANulByteIsFoundWhereverTheWindowsEnd) {
+  TempDir dir;
+  const std::vector<Read> reads = tolp_test::make_reads(30000, 37);
+  const std::string text = tolp_test::fastq_text(reads);
+  const size_t buffer = tolp_internal::PlainReader::kBufferSize;
+  ASSERT_GT(text.size(), 2 * buffer + 1);
+  for (size_t at : {buffer - 2, buffer - 1, buffer, buffer + 1, 2 * buffer - 1, 2 * buffer}) {
+    std::string damaged = text;
+    if (damaged[at] == '\n') ++at;
+    damaged[at] = '\0';
+    const size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+    const std::vector<Read> before(reads.begin(), reads.begin() + (line - 1) / 4);
+    for (const Codec& codec : kCodecs) {
+      const std::string path = dir.path(std::string("nul") + codec.suffix);
+      tolp_test::write_file(path, codec.encode(damaged));
+      const ReadOutcome expected{before, at_line("NUL byte in FASTQ record", path, line)};
+      for (const Way& way : kWays)
+        EXPECT_EQ(read_outcome(path, way.parallel, way.block, way.parser), expected)
+            << "NUL at byte " << at << ", " << describe(codec, way);
     }
   }
 }

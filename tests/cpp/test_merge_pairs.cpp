@@ -164,7 +164,8 @@ TEST(MergePairs, ALengthMismatchStopsTheRunAndRemovesOutputs) {
     run_tolp_merge_pairs({r1, r2}, merged, {}, 4, 0, "max", true, true, 1);
     ADD_FAILURE() << "no throw";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "read sequence and quality lengths differ");
+    EXPECT_EQ(std::string(e.what()),
+              "FASTQ sequence and quality lengths differ: 8 and 9 (" + r2 + ", line 8)");
   }
   EXPECT_FALSE(tolp_test::file_exists(merged));
 }

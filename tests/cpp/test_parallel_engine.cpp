@@ -508,10 +508,11 @@ TEST_F(CallerStageTest, BlocksArriveInOrderOnTheCallingThread) {
   bool elsewhere = false;
   const auto caller = std::this_thread::get_id();
   const auto excess = graph.run_on_caller(
-      [&](const tolp_internal::JoinedBlock& joined) {
+      [&](const tolp_internal::JoinedBlock& joined, uint64_t first_index) {
         elsewhere |= std::this_thread::get_id() != caller;
         const uint64_t number = joined.blocks[0]->block_index;
         order.push_back(number);
+        EXPECT_EQ(first_index, number * 2);
         sleep_us(2000);  // the readers get ahead meanwhile
         return tolp_internal::process_joined_block(joined, number, config(2), block_kernel);
       },
@@ -529,7 +530,7 @@ TEST_F(CallerStageTest, AFailingStageOrHookRemovesOutputs) {
     int calls = 0;
     try {
       graph.run_on_caller(
-          [&](const tolp_internal::JoinedBlock& joined) {
+          [&](const tolp_internal::JoinedBlock& joined, uint64_t) {
             if (!failing_hook && joined.blocks[0]->block_index == 3)
               throw std::runtime_error("stage failed");
             return tolp_internal::process_joined_block(joined, joined.blocks[0]->block_index,
@@ -549,7 +550,7 @@ TEST_F(CallerStageTest, AFailingStageOrHookRemovesOutputs) {
 TEST_F(CallerStageTest, ANullResultIsAnInternalError) {
   tolp_internal::TolpRunGraph graph({in}, config(2), tolp_internal::mem_store);
   try {
-    graph.run_on_caller([](const tolp_internal::JoinedBlock&) { return nullptr; });
+    graph.run_on_caller([](const tolp_internal::JoinedBlock&, uint64_t) { return nullptr; });
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Internal error: null processed block");
@@ -565,7 +566,7 @@ TEST_F(CallerStageTest, AnInterruptStopsTheLoopAndRemovesOutputs) {
   cfg.interrupt_data = &log;
   tolp_internal::TolpRunGraph graph({in}, cfg, tolp_internal::mem_store);
   std::vector<uint64_t> order;
-  graph.run_on_caller([&](const tolp_internal::JoinedBlock& joined) {
+  graph.run_on_caller([&](const tolp_internal::JoinedBlock& joined, uint64_t) {
     order.push_back(joined.blocks[0]->block_index);
     return tolp_internal::process_joined_block(joined, order.back(), config(2), block_kernel);
   });

@@ -49,7 +49,7 @@ TEST(FastqParser, ReadsRecordsAsTheyStand) {
       {"last line without newline", "@r1\nAC\n+\nII", {{"r1", "AC", "II"}}},
       {"CR LF line ends", "@r1\r\nAC\r\n+\r\nII\r\n", {{"r1", "AC", "II"}}},
       {"separator content ignored", "@r1\nA\n+r1\nI\n", {{"r1", "A", "I"}}},
-      {"lengths not checked", "@r1\nACGT\n+\nI\n", {{"r1", "ACGT", "I"}}},
+      {"empty lines at the end", "@r1\nA\n+\nI\n\n\n", {{"r1", "A", "I"}}},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -60,8 +60,18 @@ TEST(FastqParser, ReadsRecordsAsTheyStand) {
 
 TEST(FastqParser, RejectsBadNameLinesWithTheLineAndWhereItIs) {
   EXPECT_EQ(parse_error("r1\nA\n+\nI\n"), "Invalid FASTQ read name: r1 (PATH, line 1)");
-  EXPECT_EQ(parse_error("\n"), "Invalid FASTQ read name:  (PATH, line 1)");
-  EXPECT_EQ(parse_error("@r1\nA\n+\nI\n\n"), "Invalid FASTQ read name:  (PATH, line 5)");
+  EXPECT_EQ(parse_error("\n@r1\nA\n+\nI\n"), "Invalid FASTQ read name:  (PATH, line 1)");
+  EXPECT_EQ(parse_error("@r1\nA\n+\nI\n\n@r2\nA\n+\nI\n"),
+            "Invalid FASTQ read name:  (PATH, line 5)");
+}
+
+TEST(FastqParser, RejectsRecordsWhoseLinesDisagree) {
+  EXPECT_EQ(parse_error("@r1\nACGT\n+\nI\n"),
+            "FASTQ sequence and quality lengths differ: 4 and 1 (PATH, line 4)");
+  EXPECT_EQ(parse_error("@r1\nA\nI\nI\n"),
+            "FASTQ separator line does not start with '+' (PATH, line 3)");
+  EXPECT_EQ(parse_error(std::string("@r1\nA\0\n+\nII\n", 14)),
+            "NUL byte in FASTQ record (PATH, line 2)");
 }
 
 TEST(FastqParser, ShortBlockEndsTheInput) {

@@ -317,14 +317,15 @@ std::string write_reads(const tolp_test::TempDir& dir, const std::string& name,
 }
 
 // More reads than are tracked, with duplicates at many levels, adapters
-// at varying places, and some reads left out (quality of another length).
+// at varying places, and some reads left out (empty ones).
 std::vector<Read> duplicated_reads(size_t n, int seed) {
   std::vector<Read> reads;
   for (size_t i = 0; i < n; ++i) {
     std::string sequence = "ACGT" + std::to_string((i * 2654435761u + seed) % (1 + i % 997));
     if (i % 13 == 0) sequence += kTruSeq.substr(0, 14 + i % 20);
     if (i % 101 == 0) sequence = std::string(90, 'G') + std::to_string(i);
-    std::string quality(sequence.size() + (i % 5000 == 7 ? 1 : 0), 'I');
+    if (i % 5000 == 7) sequence.clear();
+    std::string quality(sequence.size(), 'I');
     reads.emplace_back("r" + std::to_string(i), sequence, quality);
   }
   return reads;

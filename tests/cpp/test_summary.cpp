@@ -142,20 +142,20 @@ std::string write_reads(const tolp_test::TempDir& dir, const std::string& name,
 TEST(Summary, PairsRecordInsertSizesFromTheOverlap) {
   tolp_test::TempDir dir;
   // Pair 0 overlaps by 6 (insert 10); pair 1 does not; pair 2 overlaps by 4
-  // with an N against an N, which is a match here; R2 of pair 3 is left
-  // out of the R2 tables for its short quality but still gives an insert.
+  // with an N against an N, which is a match here; R2 of pair 3 is empty:
+  // left out of the R2 tables, and without an overlap.
   const auto r1 = write_reads(dir, "r1.fastq",
                               {Read("a", "ACGTACGT", "IIIIIIII"), Read("b", "AAAA", "IIII"),
                                Read("c", "TTTTACNT", "IIIIIIII"), Read("d", "ACGTACGT", "IIIIIIII")});
   const auto r2 = write_reads(dir, "r2.fastq",
                               {Read("a", "AAACGTAC", "IIIIIIII"), Read("b", "AAAA", "IIII"),
-                               Read("c", "CCCCANGT", "IIIIIIII"), Read("d", "AAACGTAC", "IIIII")});
+                               Read("c", "CCCCANGT", "IIIIIIII"), Read("d", "", "")});
   for (int threads : {1, 4}) {
     const auto result = run_tolp_summary({r1, r2}, true, 4, 0, threads);
     ASSERT_EQ(result.ends.size(), 2u);
     EXPECT_EQ(result.ends[0].basic_stats.total_sequences, 4);
     EXPECT_EQ(result.ends[1].basic_stats.total_sequences, 3);
-    EXPECT_EQ(result.insert_size, (CountRows{{10, 2}, {12, 1}})) << threads;
+    EXPECT_EQ(result.insert_size, (CountRows{{10, 1}, {12, 1}})) << threads;
   }
   const auto single = run_tolp_summary({r1}, true, 4, 0, 1);
   EXPECT_EQ(single.ends.size(), 1u);

@@ -124,14 +124,17 @@ TEST(ContainerFileReader, RefusesByteAccessAndBadFiles) {
 }
 
 // Every cut of a two-block file: the error that the cut deserves, raised
-// when the reader reaches the damaged block, after the intact reads.
+// when the reader reaches the damaged block, after the intact reads. A cut
+// between the blocks is found because the first is not marked last; only
+// the cut right after the file header reads as an empty file.
 TEST(ContainerFileReader, EveryCutReportsItsDamage) {
   TempDir dir;
   TwoBlocks file;
   const std::string path = dir.path("cut.tolp");
   auto expected_error = [&](size_t cut, size_t start, size_t header) -> std::string {
     const size_t at = cut - start;
-    if (at == 0) return "";
+    if (at == 0 && start == file.first_start) return "";
+    if (at == 0) return "TOLP file cut at a block boundary (its last block is missing)";
     if (at < 4) return "short read while reading block meta";
     if (at < header) return "short read while reading header value";
     return "short read while reading block payload";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "container/block_format.h"
+#include "container/file_end_check.h"
 #include "core/read.h"
 
 namespace {
@@ -54,6 +55,12 @@ bool known_error(const std::string& message) {
       "TOLP size overflow: total name tail bytes",
       "TOLP size overflow: total sequence bytes",
       "TOLP size overflow: read name length",
+      "damaged TOLP block seal",
+      "TOLP block checksum mismatch",
+      "TOLP name prefix holds a line break",
+      "TOLP data after the last block of the file",
+      "TOLP file mixes blocks with and without seals",
+      "TOLP file cut at a block boundary (its last block is missing)",
   };
   return messages.count(message) > 0;
 }
@@ -83,13 +90,17 @@ Outcome decode(std::istream& in) {
   Outcome outcome;
   try {
     tolp_internal::read_file_header(in, 1);
+    tolp_internal::FileEndCheck end_check;
     while (in.peek() != std::char_traits<char>::eof()) {
+      end_check.before_block();
       CompressedReadBlock block = tolp_internal::read_block(in);
-      std::vector<tolp::Read> reads = tolp_internal::decompress_block(block);
+      std::vector<tolp::Read> reads;
+      end_check.after_block(tolp_internal::decompress_block_into(block, reads));
       require(reads.size() == block.read_count, "decoded read count differs from the header");
       for (auto& read : reads) outcome.reads.push_back(std::move(read));
       outcome.blocks.push_back(std::move(block));
     }
+    end_check.at_end();
   } catch (const std::runtime_error& e) {
     outcome.error = e.what();
     require(known_error(outcome.error), "unexpected error message");

@@ -3,7 +3,9 @@
 // block size and whichever parsing path, and the reads it accepts must come
 // back when written out as FASTQ and parsed again: unchanged, but for a
 // field that ends in '\r', which the LF written after it turns into a CR LF
-// line end.
+// line end (so a read whose sequence alone, or quality alone, ends in '\r'
+// is one base longer on one line than on the other when read back, and is
+// not written).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +58,16 @@ void drop_final_cr(std::string& field) {
   if (!field.empty() && field.back() == '\r') field.pop_back();
 }
 
+bool ends_in_cr(const std::string& field) { return !field.empty() && field.back() == '\r'; }
+
+// The reads that keep lines of equal length when written out.
+std::vector<tolp::Read> writable(const std::vector<tolp::Read>& reads) {
+  std::vector<tolp::Read> kept;
+  for (const auto& r : reads)
+    if (ends_in_cr(r.sequence) == ends_in_cr(r.quality)) kept.push_back(r);
+  return kept;
+}
+
 // The reads as they come back from their FASTQ text.
 std::vector<tolp::Read> reread(std::vector<tolp::Read> reads) {
   for (auto& r : reads) {
@@ -64,6 +76,14 @@ std::vector<tolp::Read> reread(std::vector<tolp::Read> reads) {
     drop_final_cr(r.quality);
   }
   return reads;
+}
+
+bool known_fault(const std::string& error) {
+  for (const char* what : {tolp_internal::kInvalidReadName, tolp_internal::kIncompleteRecord,
+                           tolp_internal::kNoSeparator, tolp_internal::kNulByte,
+                           tolp_internal::kLengthsDiffer})
+    if (starts_with(error, what)) return true;
+  return false;
 }
 
 std::string fastq_text(const std::vector<tolp::Read>& reads) {
@@ -91,16 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Parsed streamed = parse_with(windowed, 3);
   require(streamed.reads == one.reads, "the file streams' parser gives other reads");
   require(streamed.error == one.error, "the file streams' parser gives another error");
-  require(one.error.empty() || starts_with(one.error, tolp_internal::kInvalidReadName) ||
-              starts_with(one.error, tolp_internal::kIncompleteRecord),
-          "unexpected error message");
+  require(one.error.empty() || known_fault(one.error), "unexpected error message");
   require(one.error.empty() || one.error.find(" (memory, line ") != std::string::npos,
           "error without its place");
-  for (const auto& r : one.reads)
+  for (const auto& r : one.reads) {
     require((r.name + r.sequence + r.quality).find('\n') == std::string::npos,
             "newline inside a field");
-  const Parsed again = parse(fastq_text(one.reads), 64);
+    require((r.name + r.sequence + r.quality).find('\0') == std::string::npos,
+            "NUL inside a field");
+    require(r.sequence.size() == r.quality.size(), "sequence and quality lengths differ");
+  }
+  const std::vector<tolp::Read> written = writable(one.reads);
+  const Parsed again = parse(fastq_text(written), 64);
   require(again.error.empty(), "written reads do not parse");
-  require(again.reads == reread(one.reads), "written reads parse differently");
+  require(again.reads == reread(written), "written reads parse differently");
   return 0;
 }

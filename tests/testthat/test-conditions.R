@@ -1,6 +1,6 @@
 # Failures of inputs and outputs arrive as conditions whose first classes
-# name the kind and whose `path` names the file, serial and parallel; other
-# failures keep the plain class vector.
+# name the kind and whose `path` names the file, serial and parallel;
+# refused arguments have classes of their own, without `path`.
 
 base_classes <- c("<not available>", "C++Error", "error", "condition")
 kind_classes <- list(
@@ -20,6 +20,21 @@ flip_at <- function(from_end) function(bytes) {
   at <- length(bytes) - from_end
   bytes[at] <- xor(bytes[at], as.raw(0x10))
   bytes
+}
+# Where the first block of a .tolp file's bytes keeps its name prefix (1-based)
+# and where it ends: after the metadata word, nine values of the widths the
+# word gives, the prefix and five sections.
+first_block <- function(bytes) {
+  le <- function(at, width) sum(as.integer(bytes[at + seq_len(width) - 1]) * 256^(seq_len(width) - 1))
+  word <- le(17, 4)
+  at <- 21
+  values <- numeric(9)
+  for (k in 1:9) {
+    width <- 2^((word %/% 4^(k - 1)) %% 4)
+    values[k] <- le(at, width)
+    at <- at + width
+  }
+  list(prefix = at, end = at - 1 + values[4] + sum(values[5:9]))
 }
 
 # Each case makes its paths in `dir` and returns the input, the output and
@@ -84,6 +99,23 @@ input_cases <- list(
     tolp <- file.path(dir, "whole.tolp")
     tolp_convert(plain, tolp)
     list(input = edited_copy(tolp, file.path(dir, "cut.tolp"), drop_last(5)))
+  }),
+  list(what = "a .tolp file cut at a block boundary", kind = "truncated",
+       make = function(dir, plain) {
+    tolp <- file.path(dir, "whole.tolp")
+    tolp_convert(plain, tolp)
+    list(input = edited_copy(tolp, file.path(dir, "cut-between.tolp"),
+                             function(bytes) bytes[seq_len(first_block(bytes)$end)]))
+  }),
+  list(what = "a .tolp name prefix with a changed byte", kind = "format",
+       make = function(dir, plain) {
+    tolp <- file.path(dir, "whole.tolp")
+    tolp_convert(plain, tolp)
+    list(input = edited_copy(tolp, file.path(dir, "renamed.tolp"), function(bytes) {
+      at <- first_block(bytes)$prefix
+      bytes[at] <- xor(bytes[at], as.raw(0x01))
+      bytes
+    }))
   }),
   list(what = "a .tolp block with a changed byte", kind = "format", make = function(dir, plain) {
     tolp <- file.path(dir, "whole.tolp")
@@ -156,19 +188,68 @@ test_that("handlers catch a kind and its parents by class", {
                    missing)
 })
 
-test_that("failures that concern no file keep the plain class vector", {
+# The classes and fields of a refused argument, by who refuses it.
+argument_kinds <- list(
+  engine = list(classes = c("tolp_argument_error", base_classes),
+                fields = c("message", "call", "cppstack")),
+  r = list(classes = c("tolp_argument_error", "simpleError", "error", "condition"),
+           fields = c("message", "call")),
+  in_use = list(classes = c("tolp_in_use_error", "tolp_argument_error", base_classes),
+                fields = c("message", "call", "cppstack"))
+)
+
+test_that("refused arguments are tolp_argument_errors with their messages unchanged", {
   dir <- local_dir()
   input <- write_fastq(make_reads(3), file.path(dir, "in.fastq"))
-  plain_failures <- list(
-    "a block size out of range" = function() tolp_options(blocksize = 0),
-    "an output that is an input" = function() tolp_convert(input, input),
-    "two spellings of one output" = function() {
+  out <- file.path(dir, "out.fastq")
+  key <- "conditions-in-use.mem"
+  withr::defer(tolp_mem_remove(key))
+  tolp_convert(input, key)
+  # Who refuses (the engine, the R function, or the engine for a key in
+  # use), the call and its message.
+  cases <- list(
+    list("engine", function() tolp_options(blocksize = 0), "blocksize must be between 1 and 65535"),
+    list("engine", function() tolp_convert(input, input),
+         paste("output path is also an input:", input)),
+    list("engine", function() {
       tolp_convert(c(input, input), c(file.path(dir, "a.fastq"), file.path(dir, ".", "a.fastq")))
-    }
+    }, sprintf("output[1] and output[2] name the same file: %s, %s",
+               file.path(dir, "a.fastq"), file.path(dir, ".", "a.fastq"))),
+    list("engine", function() tolp_convert(key, key),
+         paste("a .mem key cannot be both an input and an output of one run:", key)),
+    list("engine", function() tolp_quality_filter(input, out, min_mean_quality = -1),
+         "min_mean_quality must be non-negative"),
+    list("engine", function() tolp_preprocess(input, out, error_rate = 1),
+         "error_rate must be >= 0 and < 1"),
+    list("engine", function() tolp_downsample(input, out, amount = 2),
+         "amount must between 0 and 1"),
+    list("engine", function() tolp_chunk(input, file.path(dir, "part_"), chunk_size = 0),
+         "chunk_size must be >= 1"),
+    list("engine", function() tolp_demux(input, out, barcodes = "ACGT"),
+         paste("output format must be in the form <file_prefix>{barcode}<file_suffix>, e.g.",
+               "Sample1_R1_{barcode}.fastq.zst")),
+    list("r", function() tolp_convert(NA_character_, out),
+         "`input` must be a character vector of 1 or more non-empty paths"),
+    list("r", function() tolp_convert(input, out, threads = 0),
+         "`threads` must be a whole number >= 1"),
+    list("r", function() tolp_merge_pairs(input, out), "`input` must hold two paths: R1 and R2"),
+    list("r", function() tolp_align(c("A", "C"), "A"),
+         "`query` and `target` must have the same length"),
+    list("in_use", function() {
+      tolp_run_r(key, function(reads, positions) tolp_mem_remove(key))
+    }, paste("mem key in use by a running job:", key))
   )
-  for (what in names(plain_failures)) {
-    err <- tryCatch(plain_failures[[what]](), error = function(e) e)
-    expect_identical(class(err), base_classes, info = what)
-    expect_identical(names(unclass(err)), c("message", "call", "cppstack"), info = what)
+  for (case in cases) {
+    kind <- argument_kinds[[case[[1]]]]
+    message <- case[[3]]
+    err <- tryCatch(case[[2]](), error = function(e) e)
+    expect_identical(class(err), kind$classes, info = message)
+    expect_identical(conditionMessage(err), message)
+    expect_identical(names(unclass(err)), kind$fields, info = message)
+    # A handler for failing files does not see it; one for arguments does.
+    expect_identical(tryCatch(case[[2]](), tolp_error = function(e) "file",
+                              tolp_argument_error = function(e) "argument"),
+                     "argument", info = message)
+    expect_false(file.exists(out), info = message)
   }
 })

@@ -63,13 +63,46 @@ test_that("only the first {barcode} of a template is replaced", {
                    c("x_AC_{barcode}.fq", "x_MULTI_MATCH_{barcode}.fq", "x_NO_MATCH_{barcode}.fq"))
 })
 
-test_that("two equal barcodes are a multiple match for demux, one barcode for counting", {
+test_that("two equal barcodes are refused by demux, one barcode for counting", {
   dir <- local_dir()
   input <- write_fastq(reads_of(c("AAAAC", "CCCCC"), "a"), file.path(dir, "in.fastq"))
-  tolp_demux(input, file.path(dir, "d_{barcode}.fq"), c("AAAA", "AAAA"))
-  expect_identical(read_fastq(file.path(dir, "d_MULTI_MATCH.fq"))$name, "a0")
+  expect_tolp_error(tolp_demux(input, file.path(dir, "d_{barcode}.fq"), c("AAAA", "CCCC", "AAAA")),
+                    "barcodes must be distinct: \"AAAA\" is given more than once")
+  expect_identical(list.files(dir), "in.fastq")
   expect_identical(tolp_count_barcodes(input, c("AAAA", "AAAA")),
                    counts(c("AAAA", "NO_MATCH"), c(1, 1)))
+})
+
+test_that("a barcode that cannot be part of a file name is refused before any file is touched", {
+  dir <- local_dir()
+  input <- write_fastq(reads_of("ACGTACGT", "a"), file.path(dir, "in.fastq"))
+  out <- file.path(dir, "out")
+  dir.create(out)
+  # "out/{barcode}" with "../ACGT" names this file, one folder up.
+  writeLines("kept", file.path(dir, "ACGT.fastq"))
+  rule <- "barcodes must be upper-case IUPAC letters (ACGTURYSWKMBDHVN): "
+  cases <- list(
+    list(c("ACGT", "../../evil"), paste0(rule, "\"../../evil\"")),
+    list("../ACGT", paste0(rule, "\"../ACGT\"")),
+    list("AC GT", paste0(rule, "\"AC GT\"")),
+    list("A*", paste0(rule, "\"A*\"")),
+    list("ACGT/", paste0(rule, "\"ACGT/\"")),
+    list("acgt", paste0(rule, "\"acgt\"")),  # reads are matched case-sensitively
+    list("", "barcodes must not be empty strings"),
+    list(c("ACGT", "TTGG", "ACGT"), "barcodes must be distinct: \"ACGT\" is given more than once")
+  )
+  for (case in cases) {
+    expect_tolp_error(tolp_demux(input, file.path(out, "{barcode}.fastq"), case[[1]]), case[[2]])
+    expect_identical(list.files(out, all.files = TRUE, no.. = TRUE), character(),
+                     info = case[[2]])
+    expect_identical(list.files(dir, recursive = TRUE, include.dirs = TRUE),
+                     c("ACGT.fastq", "in.fastq", "out"), info = case[[2]])
+    expect_identical(readLines(file.path(dir, "ACGT.fastq")), "kept", info = case[[2]])
+  }
+  # Every IUPAC code is a barcode.
+  tolp_demux(input, file.path(out, "{barcode}.fastq"), c("ACGTN", "RYSWKMBDHVU"))
+  expect_setequal(list.files(out), paste0(c("ACGTN", "RYSWKMBDHVU", "NO_MATCH", "MULTI_MATCH"),
+                                          ".fastq"))
 })
 
 test_that("demux checks its arguments in order before opening anything", {

@@ -81,7 +81,8 @@ test_that("align checks lengths, then boundary, then metric, before matching", {
   expect_error(tolp_align("A", "A", boundary = "prefix"), "should be one of")
   err <- expect_tolp_error(align_call("A", "A", 0L, "", "global", "x"),
                            "`distance_metric` must be either 'lv' or 'hm'")
-  expect_identical(class(err), c("<not available>", "C++Error", "error", "condition"))
+  expect_identical(class(err),
+                   c("tolp_argument_error", "<not available>", "C++Error", "error", "condition"))
 })
 
 test_that("other packages reach the six matchers as C-callables", {

@@ -91,8 +91,10 @@ test_that("a mate whose quality is longer than its sequence stops the run", {
   input <- write_pairs(dir, c("ACGTACGT", "ACGTACGT"), c("AAACGTAC", "AAACGTAC"),
                        q2 = c("IIIIIIII", "IIIIIIIII"))
   merged <- file.path(dir, "merged.fastq")
-  expect_tolp_error(tolp_merge_pairs(input, merged, min_overlap = 4),
-                    "read sequence and quality lengths differ")
+  err <- expect_tolp_error(tolp_merge_pairs(input, merged, min_overlap = 4),
+                           paste0("FASTQ sequence and quality lengths differ: 8 and 9 (",
+                                  input[2], ", line 8)"))
+  expect_s3_class(err, "tolp_format_error")
   expect_false(file.exists(merged))
 })
 

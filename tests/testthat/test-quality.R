@@ -23,7 +23,7 @@ test_that("one failing mate drops the pair from both outputs", {
   r1 <- write_fastq(reads_df(c("a", "b", "c"), "ACGT", c("IIII", "IIII", "IIII")),
                     file.path(dir, "r1.fastq"))
   r2 <- write_fastq(reads_df(c("a", "b", "c"), c("ACGT", "ACGT", "ACGT"),
-                             c("IIII", "", "II#I")), file.path(dir, "r2.fastq"))
+                             c("IIII", "!!!!", "II#I")), file.path(dir, "r2.fastq"))
   out <- file.path(dir, c("o1.fastq", "o2.fastq"))
   tolp_quality_filter(c(r1, r2), out, min_mean_quality = 0, max_low_q_bases = 0,
                       low_q_threshold = 10)

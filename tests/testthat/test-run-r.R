@@ -86,7 +86,7 @@ test_that("bad results fail with their messages and leave no output", {
          sprintf("tolp_run_r kernel output '%s' cannot contain NA reads", out)),
     list(function(r, p) { d <- df(r); d$seq <- "A"; stats::setNames(list(d), out) },
          sprintf(paste("tolp_run_r kernel output '%s' has sequence and quality strings",
-                       "with different lengths"), out)))
+                       "with different lengths in row 1"), out)))
   for (case in cases) {
     calls <- 0
     fun <- function(r, p) {

@@ -34,9 +34,9 @@ test_that("one read gives exact tables with either quality offset", {
   }
 })
 
-test_that("bases are upper-cased, lengths vary and bad reads are left out", {
-  input <- write_fastq(reads_df(c("a", "b", "short", "empty"), c("acg", "ACGTA", "GGGG", ""),
-                                c("III", "IIIDD", "III", "")))
+test_that("bases are upper-cased, lengths vary and empty reads are left out", {
+  input <- write_fastq(reads_df(c("a", "b", "empty"), c("acg", "ACGTA", ""),
+                                c("III", "IIIDD", "")))
   result <- summary_call(input)
   expect_identical(result$basic_stats_R1,
                    data.frame(total_sequences = 2, total_bases = 8, seq_len_min = 3,
@@ -85,13 +85,15 @@ test_that("pairs add R2 tables and insert sizes only when some pair overlaps", {
   expect_identical(names(summary_call(c(r1, r2_apart))), c(end_names("R1"), end_names("R2")))
 })
 
-test_that("a mate left out of its tables still gives an insert size", {
+test_that("an empty mate is left out of its tables and gives no insert size", {
   dir <- local_dir()
-  r1 <- write_fastq(reads_df("a", "ACGTACGT", "IIIIIIII"), file.path(dir, "r1.fastq"))
-  r2 <- write_fastq(reads_df("a", "AAACGTAC", "IIIIIII"), file.path(dir, "r2.fastq"))
+  r1 <- write_fastq(reads_df(c("a", "b"), c("ACGTACGT", "ACGTACGT"), "IIIIIIII"),
+                    file.path(dir, "r1.fastq"))
+  r2 <- write_fastq(reads_df(c("a", "b"), c("", "AAACGTAC"), c("", "IIIIIIII")),
+                    file.path(dir, "r2.fastq"))
   result <- summary_call(c(r1, r2))
-  expect_identical(result$basic_stats_R2$total_sequences, 0)
-  expect_identical(nrow(result$per_base_quality_R2), 0L)
+  expect_identical(result$basic_stats_R2$total_sequences, 1)
+  expect_identical(result$per_base_quality_R2$n, rep(1L, 8))
   expect_identical(result$insert_size, data.frame(insert_size = 10L, count = 1))
 })
 

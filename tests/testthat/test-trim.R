@@ -49,9 +49,12 @@ test_that("an adapter later in the read is not found; untrimmed batches stay or 
   expect_identical(dropped$table, adapter_counts("NO_ADAPTER", 1))
 })
 
-test_that("a quality longer than the sequence is cut to the trimmed length", {
-  got <- trim_one("AGATCGGA", "0123456789AB", "AGATC")
-  expect_identical(got$r1, reads_of("a", "GGA", "567"))
+test_that("a quality longer than the sequence is refused, naming the file and the line", {
+  err <- expect_error(trim_one("AGATCGGA", "0123456789AB", "AGATC"),
+                      "FASTQ sequence and quality lengths differ: 8 and 12 (", fixed = TRUE)
+  expect_s3_class(err, "tolp_format_error")
+  expect_match(err$path, "r1.fastq$")
+  expect_match(conditionMessage(err), "r1.fastq, line 4)", fixed = TRUE)
 })
 
 test_that("at the largest max_distance a read shorter than the adapter is not trimmed", {

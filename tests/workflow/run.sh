@@ -87,20 +87,57 @@ dry_run_plans_every_step() {
 }
 
 # refuses_sheet MESSAGE CONTENT: a sheet with CONTENT stops the workflow
-# before any step runs, naming the problem.
+# before any step runs, naming the problem, without a Python traceback and
+# without writing anything. The run folder holds reads/a_R1.fq,
+# reads/a_R2.fq and reads/link_R1.fq, a link to reads/a_R1.fq.
 refuses_sheet() {
   local bad="$work/bad"
-  rm -rf "$bad" && mkdir -p "$bad"
+  rm -rf "$bad" && mkdir -p "$bad/reads"
+  touch "$bad/reads/a_R1.fq" "$bad/reads/a_R2.fq"
+  ln -s a_R1.fq "$bad/reads/link_R1.fq"
   printf '%b' "$2" > "$bad/samples.tsv"
-  if workflow "$bad" --dry-run > "$bad/log" 2>&1; then
+  if workflow "$bad" --dry-run > "$work/bad.log" 2>&1; then
     echo "accepted:"; cat "$bad/samples.tsv"; return 1
   fi
-  grep -qF -- "$1" "$bad/log" || { cat "$bad/log"; return 1; }
+  grep -qF -- "$1" "$work/bad.log" || { cat "$work/bad.log"; return 1; }
+  ! grep -q "Traceback" "$work/bad.log" || { cat "$work/bad.log"; return 1; }
+  [ "$(cd "$bad" && find . ! -path './reads*' | sort | tr '\n' ' ')" = ". ./samples.tsv " ] ||
+    { echo "written:"; (cd "$bad" && find .); return 1; }
+}
+# accepts_sheet CONTENT: a sheet with CONTENT, in the folder refuses_sheet
+# makes, is planned.
+accepts_sheet() {
+  if refuses_sheet "" "$1" > "$work/accepted.log"; then
+    echo "refused:"; cat "$work/bad.log"; return 1
+  fi
+  grep -q "^accepted:" "$work/accepted.log" || { cat "$work/accepted.log"; return 1; }
 }
 bad_sheets_are_refused() {
+  local good='reads/a_R1.fq\treads/a_R2.fq'
   refuses_sheet "appears twice" 'sample\tr1\tr2\na\tx_R1.fq\tx_R2.fq\na\ty_R1.fq\ty_R2.fq\n' &&
     refuses_sheet "needs a header" 'name\tfirst\tsecond\na\tx_R1.fq\tx_R2.fq\n' &&
-    refuses_sheet "needs a header" 'sample\tr1\tr2\n'
+    refuses_sheet "needs a header" 'sample\tr1\tr2\n' &&
+    refuses_sheet "samples.tsv, row 3: sample 'a' appears twice (first on row 2)" \
+      "sample\tr1\tr2\na\t$good\na\t$good\n" &&
+    refuses_sheet "samples.tsv, row 2: sample name '../../escape' must be letters, digits" \
+      "sample\tr1\tr2\n../../escape\t$good\n" &&
+    refuses_sheet "samples.tsv, row 2: sample name '.hidden' must be" \
+      "sample\tr1\tr2\n.hidden\t$good\n" &&
+    refuses_sheet "samples.tsv, row 2: sample name 'a/b' must be" \
+      "sample\tr1\tr2\na/b\t$good\n" &&
+    refuses_sheet "samples.tsv, row 3: the sample name is empty" \
+      "sample\tr1\tr2\nok-1.a_B\t$good\n\t$good\n" &&
+    refuses_sheet "samples.tsv, row 2: r1 'reads/a_R1.fq' and r2 'reads/a_R1.fq' are the same file" \
+      'sample\tr1\tr2\na\treads/a_R1.fq\treads/a_R1.fq\n' &&
+    refuses_sheet "samples.tsv, row 2: r1 'reads/a_R1.fq' and r2 'reads/link_R1.fq' are the same" \
+      'sample\tr1\tr2\na\treads/a_R1.fq\treads/link_R1.fq\n' &&
+    refuses_sheet "samples.tsv, row 2: r2 file 'reads/none.fq' does not exist or is not a file" \
+      'sample\tr1\tr2\na\treads/a_R1.fq\treads/none.fq\n' &&
+    refuses_sheet "samples.tsv, row 2: r1 file 'reads' does not exist or is not a file" \
+      'sample\tr1\tr2\na\treads\treads/a_R2.fq\n' &&
+    refuses_sheet "samples.tsv, row 2: r2 is empty" 'sample\tr1\tr2\na\treads/a_R1.fq\n' &&
+    # Every kind of character of the safe set, in a sheet that is planned.
+    accepts_sheet "sample\tr1\tr2\nok-1.a_B\t$good\n"
 }
 
 real_run_succeeds() {

@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include "container/block_seal.h"
+
 #include <sstream>
 #include <stdexcept>
 
@@ -51,7 +53,11 @@ std::string file_header_bytes() {
 
 std::string container_bytes(const std::vector<tolp_internal::CompressedReadBlock>& blocks) {
   std::string out = file_header_bytes();
-  for (const auto& block : blocks) out += block_bytes(block);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    tolp_internal::CompressedReadBlock block = blocks[i];
+    tolp_internal::seal_block(block, i + 1 == blocks.size());
+    out += block_bytes(block);
+  }
   return out;
 }
 

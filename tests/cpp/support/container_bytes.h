@@ -26,7 +26,8 @@ tolp_internal::ByteVector zstd_unsized(const std::string& raw);
 
 // Header and fields of one block, as written to a file.
 std::string block_bytes(const tolp_internal::CompressedReadBlock& block);
-// A whole container: file header followed by the blocks.
+// A whole container: file header followed by the blocks, sealed and the
+// last one marked last, as the file writer stores them.
 std::string container_bytes(const std::vector<tolp_internal::CompressedReadBlock>& blocks);
 std::string file_header_bytes();
 
