@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "engine/side_files.h"
 #include "io/file_descriptor.h"
 
 namespace tolp_cli {
@@ -78,6 +79,12 @@ void finish_relayed_reads() {
   if (error != 0)
     throw tolp_internal::WriteError(
         tolp_internal::with_reason("cannot write to standard output", error));
+}
+
+void finish_relayed_reads(const std::vector<std::string>& outputs) {
+  tolp_internal::CommittedOutputs committed(outputs);
+  finish_relayed_reads();
+  committed.keep();
 }
 
 }  // namespace tolp_cli

@@ -7,6 +7,7 @@
 #define TOLP_CLI_STDOUT_RELAY_H
 
 #include <string>
+#include <vector>
 
 namespace tolp_cli {
 
@@ -22,6 +23,11 @@ int finish_standard_output();
 // The same inside a call whose reads went to "-", before the call counts
 // as done: fd 1 refusing some of them is a WriteError.
 void finish_relayed_reads();
+
+// The same at the end of a call that wrote `outputs` (one of them
+// possibly "-"): when fd 1 refused some reads, the call's other outputs
+// are removed too, since the call failed as a whole.
+void finish_relayed_reads(const std::vector<std::string>& outputs);
 
 }  // namespace tolp_cli
 

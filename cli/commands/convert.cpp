@@ -6,6 +6,7 @@
 #include "ops/routing.h"
 #include "paths.h"
 #include "run_options.h"
+#include "stdout_relay.h"
 
 namespace tolp_cli {
 
@@ -29,6 +30,7 @@ void add_convert_command(CLI::App& app) {
   command->callback([args] {
     const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
     run_tolp_convert(paths.input, paths.output, args->run.threads);
+    finish_relayed_reads(paths.output);
   });
 }
 

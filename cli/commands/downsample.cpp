@@ -6,6 +6,7 @@
 #include "ops/routing.h"
 #include "paths.h"
 #include "run_options.h"
+#include "stdout_relay.h"
 
 namespace tolp_cli {
 
@@ -35,6 +36,7 @@ void add_downsample_command(CLI::App& app) {
     check_arguments(
         [&] { check_downsample_arguments(paths.input, paths.output, args->amount); });
     run_tolp_downsample(paths.input, paths.output, args->amount, args->run.threads);
+    finish_relayed_reads(paths.output);
   });
 }
 

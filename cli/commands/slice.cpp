@@ -6,6 +6,7 @@
 #include "ops/routing.h"
 #include "paths.h"
 #include "run_options.h"
+#include "stdout_relay.h"
 
 namespace tolp_cli {
 
@@ -42,6 +43,7 @@ void add_slice_command(CLI::App& app) {
     std::vector<unsigned long long> zero_based;
     for (unsigned long long index : args->indices) zero_based.push_back(index - 1);
     run_tolp_slice(paths.input, paths.output, args->head, zero_based, args->run.threads);
+    finish_relayed_reads(paths.output);
   });
   add_run_options(*command, args->run);
 }

@@ -73,6 +73,9 @@ CASES
 5|cannot write to standard output: No space left on device|{FULL}/summary.tsv|summary {R1} {R2}
 5|cannot write to standard output: No space left on device|{FULL}/summary.json|summary {R1} --format json
 5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|convert {R1} -o -
+5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|convert {R1} {R2} -o c1.fastq -
+5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|slice {R1} {R2} -o s1.fastq.gz - --head 2000
+5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|downsample {R1} {R2} -o d1.tolp - --amount 0.9
 5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|filter {R1} {R2} -o f1.fastq - --threads 2
 5|cannot write to standard output: No space left on device|{FULL}/reads.fastq|preprocess {R1} {R2} -o - a2.fastq --unpaired u1.fastq u2.fastq --report {SIDE}/p.json
 CASES
