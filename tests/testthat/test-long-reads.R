@@ -33,12 +33,6 @@ overlapping_pair <- function(size) {
 }
 
 test_that("long mates merge into their fragments under a memory limit", {
-  limit_kib <- 524288
-  bash <- Sys.which("bash")
-  skip_if(bash == "", "bash is not on PATH")
-  skip_if(system2(bash, c("-c", shQuote(sprintf("ulimit -v %d", limit_kib))),
-                  stdout = FALSE, stderr = FALSE) != 0,
-          "ulimit -v cannot be set here")
   set.seed(21)
   dir <- local_dir()
   sizes <- c(1000, 100000, 1000000)
@@ -53,21 +47,14 @@ test_that("long mates merge into their fragments under a memory limit", {
   })
   inputs <- c(write_fastq(mates[[1]], file.path(dir, "R1.fastq")),
               write_fastq(mates[[2]], file.path(dir, "R2.fastq")))
-  script <- file.path(dir, "merge.R")
-  writeLines(c(
+  script <- c(
     "library(tolp)",
     "a <- commandArgs(trailingOnly = TRUE)",
     "s <- tolp_merge_pairs(a[1:2], a[3], c(a[4], a[5]), threads = as.integer(a[6]))",
-    "cat(s$merged_reads, s$unmerged_reads, '\\n')"), script)
+    "cat(s$merged_reads, s$unmerged_reads, '\\n')")
   for (threads in c(1L, 3L)) {
     out <- file.path(dir, paste0(c("merged", "unmerged_R1", "unmerged_R2"), threads, ".fastq"))
-    command <- sprintf("ulimit -v %d && R_LIBS=%s %s %s", limit_kib,
-                       shQuote(paste(.libPaths(), collapse = ":")),
-                       shQuote(file.path(R.home("bin"), "Rscript")),
-                       paste(shQuote(c(script, inputs, out, threads)), collapse = " "))
-    printed <- suppressWarnings(system2(bash, c("-c", shQuote(command)), stdout = TRUE,
-                                        stderr = TRUE))
-    expect_null(attr(printed, "status"), info = paste(printed, collapse = "\n"))
+    printed <- run_under_memory_limit(script, c(inputs, out, threads), limit_kib = 524288L)
     expect_equal(trimws(tail(printed, 1)), "3 1", info = paste("threads", threads))
     merged <- read_fastq(out[1])
     expect_equal(merged$name, paste0("p", seq_along(sizes), "/1"))

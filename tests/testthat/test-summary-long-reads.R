@@ -98,26 +98,12 @@ test_that("every figure and the report draw grouped positions, also beside an un
 })
 
 test_that("a summary of a 1-Mbase read runs under a 1 GB memory limit", {
-  limit_kib <- 1048576
-  bash <- Sys.which("bash")
-  skip_if(bash == "", "bash is not on PATH")
-  skip_if(system2(bash, c("-c", shQuote(sprintf("ulimit -v %d", limit_kib))),
-                  stdout = FALSE, stderr = FALSE) != 0,
-          "ulimit -v cannot be set here")
   input <- write_fastq(rbind(long_read("a", 1e6, 6), long_read("b", 2000, 7)))
-  script <- tempfile(fileext = ".R")
-  writeLines(c(
+  printed <- run_under_memory_limit(c(
     "a <- commandArgs(trailingOnly = TRUE)",
     "qc <- tolp::tolp_summary(a[1], threads = 2L, detail = TRUE)",
     "cat(nrow(qc$per_base_quality_R1), max(qc$per_base_quality_R1$position_end), '\\n')"),
-    script)
-  command <- sprintf("ulimit -v %d && R_LIBS=%s %s %s %s", limit_kib,
-                     shQuote(paste(.libPaths(), collapse = ":")),
-                     shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script),
-                     shQuote(input))
-  printed <- suppressWarnings(system2(bash, c("-c", shQuote(command)), stdout = TRUE,
-                                      stderr = TRUE))
-  expect_null(attr(printed, "status"), info = paste(printed, collapse = "\n"))
+    input)
   # FastQC's rows for 1,000,000 bases: 1 to 9, 10-19999, then groups of 20,000.
   expect_identical(trimws(tail(printed, 1)), "60 1000000")
 })
