@@ -17,6 +17,12 @@
 #' Pairs that do not overlap are counted and, when `output_unmerged` is
 #' given, written there unchanged.
 #'
+#' Every overlap length is tried while the shorter mate has at most 2,048
+#' bases. Longer mates (long reads) try every length up to 2,048 and, above
+#' it, the lengths where the mates share 12-base seeds, so the search stays
+#' near-linear in read length; it may then miss an overlap whose errors leave
+#' no seed, or one inside a repeat.
+#'
 #' @param input Two paths: R1 and R2.
 #' @param output_merged Path for the merged reads.
 #' @param output_unmerged `NULL`, or two paths (R1, R2) for the pairs that

@@ -84,6 +84,12 @@ quality (R1 on a tie).
 
 Pairs that do not overlap are counted and, when \code{output_unmerged} is
 given, written there unchanged.
+
+Every overlap length is tried while the shorter mate has at most 2,048
+bases. Longer mates (long reads) try every length up to 2,048 and, above
+it, the lengths where the mates share 12-base seeds, so the search stays
+near-linear in read length; it may then miss an overlap whose errors leave
+no seed, or one inside a repeat.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

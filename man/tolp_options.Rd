@@ -22,7 +22,8 @@ Four integers steer every later run in this R session:
 1 to 22, default 3) and \code{gzip_compress_level} (level of \code{.gz} FASTQ output,
 1 to 9, default 6). \code{.gz} output is BGZF, the blocked gzip that bgzip and
 htslib write: any gzip reader decodes it, and \verb{samtools fqidx} can index it.
-
+}
+\details{
 A block also holds at most 20 million bases of each input: when the first
 reads of a run hold more within \code{blocksize} reads, the whole run reads in
 blocks of as many reads as fit (at least one), so its memory is bounded by
