@@ -5,8 +5,9 @@
 # How to run (after `make install` and `make cli`):
 #   bash bench/long_reads.sh                       # 10,000 pairs of 10 to 1,000 kb
 #   LONG_READS_N=200 bash bench/long_reads.sh      # a quick look
+#   THREADS=2 LONG_READS_MD=bench/long-reads-results-2-threads.md bash bench/long_reads.sh
 # Variables: LONG_READS_N (10000 pairs), LONG_READS_MIN and LONG_READS_MAX
-# (10000 and 1000000 bases a mate), THREADS (6), LONG_READS_TIMEOUT (1800 s
+# (10000 and 1000000 bases a mate), THREADS (8), LONG_READS_TIMEOUT (1800 s
 # a command; one that takes longer is stopped and reported as such),
 # TOLP_BIN (build/bin/tolp), TOLP_RLIB (.Rlib, for merging, which only R
 # offers), LONG_READS_OUT (bench/data/long-out, the outputs; each is removed
@@ -28,14 +29,14 @@
 #
 # A block holds up to LONG_READS_BLOCKSIZE reads, and fewer when the first
 # reads of a run hold more bases than a block may (src/engine/run_inputs.h):
-# these reads get blocks of about 90 reads. Every command here runs with
+# these reads get blocks of about a hundred reads. Every command here runs with
 # the same LONG_READS_BLOCKSIZE.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 N=${LONG_READS_N:-10000}
 MIN=${LONG_READS_MIN:-10000}
 MAX=${LONG_READS_MAX:-1000000}
-THREADS=${THREADS:-6}
+THREADS=${THREADS:-8}
 TIMEOUT=${LONG_READS_TIMEOUT:-1800}
 BLOCKSIZE=${LONG_READS_BLOCKSIZE:-65535}
 VMEM=${LONG_READS_VMEM_KIB:-8388608}
@@ -58,21 +59,25 @@ fi
 mkdir -p "$OUT"
 
 # One run: prints "seconds peak_KiB status" (status 124: stopped at the
-# timeout).
+# timeout). It runs in a process substitution, which the caller does not
+# wait for beyond the printed line: everything it removes goes before
+# that line, or the removal of one run's outputs (gigabytes, seconds to
+# delete) would take the output folder of the next run with it.
 measure() {
-  local stats status=0
+  local stats status=0 result
   stats=$(mktemp)
   rm -rf "$OUT" && mkdir -p "$OUT"
   cat "$r1" "$r2" > /dev/null
   /usr/bin/time -v -o "$stats" timeout "$TIMEOUT" bash -c "ulimit -v $VMEM && $1" > /dev/null \
     2> "$stats.err" || status=$?
   [ "$status" -eq 0 ] || tail -n 5 "$stats.err" >&2
-  awk -v status="$status" -F': ' '
+  result=$(awk -v status="$status" -F': ' '
     /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
     /Maximum resident set size/ { k = $2 }
-    END { printf "%.2f %d %d\n", s, k, status }' "$stats"
+    END { printf "%.2f %d %d\n", s, k, status }' "$stats")
   rm -f "$stats" "$stats.err"
   rm -rf "$OUT"
+  echo "$result"
 }
 
 run_options="--threads $THREADS --blocksize $BLOCKSIZE"
@@ -97,7 +102,7 @@ done
   echo "Written by \`bench/long_reads.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, $THREADS threads and"
   echo "blocks of $BLOCKSIZE reads a command)."
   echo "Reads: $(show_cmd "build/gen_long_reads $p $N $MIN $MAX"), two plain FASTQ files of"
-  echo "$(du -m "$r1" | cut -f1) and $(du -m "$r2" | cut -f1) MiB:"
+  echo "$(du -mL "$r1" | cut -f1) and $(du -mL "$r2" | cut -f1) MiB:"
   echo
   echo '| what | value |'
   echo '| --- | --- |'
@@ -123,7 +128,7 @@ done
   echo
   echo "Merging runs in R (the program has no merge command): its peak includes R itself."
   echo "A block holds up to $BLOCKSIZE reads and fewer when a run's first reads pass the bases a"
-  echo "block may hold (20 million an input): these runs read in blocks of about 90 reads. Before"
-  echo "that bound, convert and merge of 10,000 pairs at 65535 reads a block passed 20 GB."
+  echo "block may hold (20 million an input): these runs read in blocks of about a hundred reads."
+  echo "Before that bound, convert and merge of 10,000 pairs at 65535 reads a block passed 20 GB."
 } > "$MD"
 cat "$MD"

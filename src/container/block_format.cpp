@@ -14,6 +14,7 @@
 
 #include "container/block_seal.h"
 #include "core/errors.h"
+#include "core/reused_string.h"
 
 namespace tolp_internal {
 
@@ -505,6 +506,7 @@ SealMark decompress_block_into(const CompressedReadBlock& block, std::vector<tol
     const uint64_t tail = load_le(&name_lengths[i * name_width], name_width);
     if (tail > std::numeric_limits<size_t>::max() - prefix) overflow("read name length");
     if (tail > tails.size() - tail_at) throw FormatError("name payload bounds check failed");
+    release_excess_capacity(read.name, prefix + static_cast<size_t>(tail));
     read.name.assign(block.name_prefix);
     read.name.append(reinterpret_cast<const char*>(tails.data() + tail_at), static_cast<size_t>(tail));
     tail_at += tail;
@@ -513,6 +515,7 @@ SealMark decompress_block_into(const CompressedReadBlock& block, std::vector<tol
     if (packed) {
       if (length > 2 * static_cast<uint64_t>(sequences.size()) - nibble)
         throw FormatError("sequence payload bounds check failed");
+      release_excess_capacity(read.sequence, static_cast<size_t>(length));
       read.sequence.resize(static_cast<size_t>(length));
       for (size_t j = 0; j < length; ++j, ++nibble) {
         const uint8_t byte = sequences[static_cast<size_t>(nibble / 2)];
@@ -521,14 +524,14 @@ SealMark decompress_block_into(const CompressedReadBlock& block, std::vector<tol
     } else {
       if (length > sequences.size() - seq_at)
         throw FormatError("sequence payload bounds check failed");
-      read.sequence.assign(reinterpret_cast<const char*>(sequences.data() + seq_at),
-                           static_cast<size_t>(length));
+      assign_reused(read.sequence, reinterpret_cast<const char*>(sequences.data() + seq_at),
+                    static_cast<size_t>(length));
       seq_at += length;
     }
     if (length > qualities.size() - qual_at)
       throw FormatError("quality payload bounds check failed");
-    read.quality.assign(reinterpret_cast<const char*>(qualities.data() + qual_at),
-                        static_cast<size_t>(length));
+    assign_reused(read.quality, reinterpret_cast<const char*>(qualities.data() + qual_at),
+                  static_cast<size_t>(length));
     qual_at += length;
   }
   const uint64_t seq_consumed = packed ? half_rounded_up(nibble) : seq_at;

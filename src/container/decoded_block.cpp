@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/reused_string.h"
+
 namespace tolp_internal {
 
 SealMark DecodedBlock::decode(const CompressedReadBlock& block) {
@@ -24,9 +26,7 @@ size_t DecodedBlock::hand_out(std::vector<tolp::Read>& out, size_t filled, size_
     return take;
   }
   if (out.size() < filled + take) out.resize(filled + take);
-  std::copy(reads_.begin() + static_cast<std::ptrdiff_t>(next_),
-            reads_.begin() + static_cast<std::ptrdiff_t>(next_ + take),
-            out.begin() + static_cast<std::ptrdiff_t>(filled));
+  for (size_t i = 0; i < take; ++i) copy_read_reused(out[filled + i], reads_[next_ + i]);
   next_ += take;
   return take;
 }

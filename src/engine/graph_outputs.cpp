@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include <tbb/global_control.h>
 #include <tbb/task_group.h>
 
 #include "core/path_format.h"
@@ -18,19 +17,6 @@ namespace tolp_internal {
 namespace {
 
 using tbb::flow::continue_msg;
-
-// The route stage lets this many blocks' worth of reads wait for the
-// encoders and the writers. A FASTQ job is compressed on all threads, so
-// two keep every thread busy; a container block is encoded by one thread,
-// so those need about one block for every two threads. More would only
-// hold memory.
-constexpr uint64_t kFastqBacklogBlocks = 2;
-
-uint64_t container_backlog_blocks() {
-  const size_t threads =
-      tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
-  return std::max<uint64_t>(2, threads / 2);
-}
 
 // The two halves of the hand-off through a `scheduled` flag. A producer
 // publishes its work, then claims the flag; whoever wins queues the writer.
@@ -64,7 +50,6 @@ FastqGraphOutput::FastqGraphOutput(FastqWriter writer) : writer_(std::move(write
 
 void FastqGraphOutput::encode(EncodeJob& job) {
   Encoded encoded;
-  const size_t reads = job.reads.size();
   if (writer_.encoding().codec == FastqCodec::plain) {
     encoded.reads = std::move(job.reads);
     encoded.source = std::move(job.source);
@@ -73,10 +58,10 @@ void FastqGraphOutput::encode(EncodeJob& job) {
     ReadPointers().swap(job.reads);
     job.source.reset();
   }
-  parked_.park(job.sequence, std::move(encoded), reads);
+  parked_.park(job.sequence, std::move(encoded), job.share);
 }
 
-uint64_t FastqGraphOutput::write_parked(uint64_t& written) {
+uint64_t FastqGraphOutput::write_parked(BacklogShare& written) {
   return parked_.write_in_order(
       [this](Encoded&& encoded) {
         if (encoded.source)
@@ -110,13 +95,12 @@ std::unique_ptr<GatheredReads> BlockFormatGraphOutput::take_current() {
 void BlockFormatGraphOutput::encode(EncodeJob& job) {
   const ReadPointers& gathered = job.gathered->reads();
   CompressedReadBlock block = compress_reads(gathered.data(), gathered.size(), level_, true);
-  const size_t reads = gathered.size();
   job.gathered->clear();
   delete spare_.exchange(job.gathered.release());
-  parked_.park(job.sequence, std::move(block), reads);
+  parked_.park(job.sequence, std::move(block), job.share);
 }
 
-uint64_t BlockFormatGraphOutput::write_parked(uint64_t& written) {
+uint64_t BlockFormatGraphOutput::write_parked(BacklogShare& written) {
   return parked_.write_in_order(
       [this](CompressedReadBlock&& block) { writer_->write_compressed_block(std::move(block)); },
       written);
@@ -128,7 +112,8 @@ void BlockFormatGraphOutput::remove() noexcept { writer_.discard(); }
 
 GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config,
                            MemStore& store, const std::vector<std::string>& inputs,
-                           const std::vector<NamedOutput>& named)
+                           const std::vector<NamedOutput>& named,
+                           const BlocksInFlight& in_flight)
     : config_(config),
       encode_node_(graph, tbb::flow::unlimited,
                    [this](continue_msg) {
@@ -143,8 +128,12 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
       outputs_(config, store, inputs, named,
                [this](OpenedOutput opened) { return make_output(std::move(opened)); }) {
   keep_large_allocations_mapped();
-  fastq_backlog_.limit = kFastqBacklogBlocks * config.blocksize;
-  container_backlog_.limit = container_backlog_blocks() * config.blocksize;
+  // The route stage lets this many reads wait for the encoders and the
+  // writers; more would only hold memory.
+  fastq_backlog_.limit = in_flight.fastq_backlog * config.blocksize;
+  container_backlog_.limit = in_flight.container_backlog * config.blocksize;
+  fastq_backlog_.bases_limit = in_flight.fastq_backlog * in_flight.block_bases;
+  container_backlog_.bases_limit = in_flight.container_backlog * in_flight.block_bases;
 }
 
 GraphOutputs::Backlog& GraphOutputs::backlog_of(GraphOutput& output) {
@@ -158,7 +147,12 @@ std::unique_ptr<GraphOutput> GraphOutputs::make_output(OpenedOutput opened) cons
 }
 
 void GraphOutputs::submit(GraphOutput& output, std::shared_ptr<EncodeJob> job) {
-  backlog_of(output).reads += job->size();
+  Backlog& backlog = backlog_of(output);
+  const ReadPointers& reads = job->pointers();
+  job->share.reads = reads.size();
+  if (backlog.bases_limit != 0)
+    for (const tolp::Read* read : reads) job->share.bases += read->sequence.size();
+  backlog.add(job->share);
   encode_queue_.push(std::move(job));
   encode_node_.try_put(continue_msg());
 }
@@ -229,10 +223,10 @@ void GraphOutputs::write_queue() {
 void GraphOutputs::write_parked(GraphOutput& output) {
   uint64_t next = 0;
   do {
-    uint64_t written = 0;
+    BacklogShare written;
     // Once the flag is clear another task may be writing: look with a copy.
     next = output.write_parked(written);
-    backlog_of(output).reads -= written;
+    backlog_of(output).remove(written);
   } while (keep_serving(output.scheduled, [&output, next] { return output.is_parked(next); }));
 }
 

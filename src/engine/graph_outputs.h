@@ -30,6 +30,7 @@
 #include "container/container_writer.h"
 #include "core/read.h"
 #include "engine/gathered_reads.h"
+#include "engine/in_flight.h"
 #include "engine/routed_block.h"
 #include "engine/output_files.h"
 #include "engine/output_opener.h"
@@ -41,6 +42,18 @@ namespace tolp_internal {
 class GraphOutput;
 class BlockFormatGraphOutput;
 
+// What a job holds until its output is written: its reads, and their
+// bases when the run bounds its backlogs by bases too.
+struct BacklogShare {
+  uint64_t reads = 0;
+  uint64_t bases = 0;
+  BacklogShare& operator+=(const BacklogShare& other) {
+    reads += other.reads;
+    bases += other.bases;
+    return *this;
+  }
+};
+
 // Reads of one output block on their way to the encoders: for FASTQ, the
 // reads of one routed block, which the job keeps alive; for a container,
 // the reads gathered for one container block.
@@ -48,7 +61,8 @@ struct EncodeJob {
   ReadPointers reads;
   std::shared_ptr<const RoutedBlock> source;
   std::unique_ptr<GatheredReads> gathered;
-  size_t size() const { return gathered ? gathered->size() : reads.size(); }
+  const ReadPointers& pointers() const { return gathered ? gathered->reads() : reads; }
+  BacklogShare share;            // set when the job is handed to the encoders
   uint64_t sequence = 0;         // position among the owner's blocks
   GraphOutput* owner = nullptr;  // the output it belongs to
 };
@@ -70,8 +84,8 @@ class GraphOutput {
   virtual void encode(EncodeJob& job) = 0;
   // The write task: appends parked blocks while the next one in sequence
   // is there. Returns the number of the block it now waits for, and adds
-  // the reads of the blocks it wrote to `written`.
-  virtual uint64_t write_parked(uint64_t& written) = 0;
+  // the shares of the blocks it wrote to `written`.
+  virtual uint64_t write_parked(BacklogShare& written) = 0;
   virtual bool is_parked(uint64_t sequence) const = 0;
   // Completes the output; a file keeps its temporary name.
   virtual void close() = 0;
@@ -94,18 +108,18 @@ class GraphOutput {
 template <typename Encoded>
 class ParkedBlocks {
  public:
-  void park(uint64_t sequence, Encoded&& encoded, size_t reads) {
-    parked_.emplace(sequence, Parked{std::move(encoded), reads});
+  void park(uint64_t sequence, Encoded&& encoded, const BacklogShare& share) {
+    parked_.emplace(sequence, Parked{std::move(encoded), share});
   }
   bool contains(uint64_t sequence) const { return parked_.count(sequence) != 0; }
   template <typename Write>
-  uint64_t write_in_order(Write&& write, uint64_t& written) {
+  uint64_t write_in_order(Write&& write, BacklogShare& written) {
     for (auto found = parked_.find(next_); found != parked_.end(); found = parked_.find(next_)) {
       // Moved out first, so that the bytes are freed once written, whatever
       // the writer does with them.
       Encoded encoded = std::move(found->second.encoded);
       write(std::move(encoded));
-      written += found->second.reads;
+      written += found->second.share;
       ++next_;
     }
     return next_;
@@ -114,7 +128,7 @@ class ParkedBlocks {
  private:
   struct Parked {
     Encoded encoded;
-    size_t reads = 0;
+    BacklogShare share;
   };
   tbb::concurrent_unordered_map<uint64_t, Parked> parked_;
   uint64_t next_ = 0;
@@ -127,7 +141,7 @@ class FastqGraphOutput : public GraphOutput {
  public:
   explicit FastqGraphOutput(FastqWriter writer);
   void encode(EncodeJob& job) override;
-  uint64_t write_parked(uint64_t& written) override;
+  uint64_t write_parked(BacklogShare& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
   void commit() override { writer_.commit(); }
@@ -152,7 +166,7 @@ class BlockFormatGraphOutput : public GraphOutput {
   BlockFormatGraphOutput(ContainerWriter writer, uint64_t blocksize, int level);
   ~BlockFormatGraphOutput() override;
   void encode(EncodeJob& job) override;
-  uint64_t write_parked(uint64_t& written) override;
+  uint64_t write_parked(BacklogShare& written) override;
   bool is_parked(uint64_t sequence) const override { return parked_.contains(sequence); }
   void close() override;
   void commit() override { writer_->commit(); }
@@ -179,9 +193,11 @@ class BlockFormatGraphOutput : public GraphOutput {
 class GraphOutputs {
  public:
   // Checks the `named` outputs against each other and opens them at once,
-  // so that each exists after the run even when it gets no read.
+  // so that each exists after the run even when it gets no read. The
+  // backlogs are those of `in_flight`.
   GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config, MemStore& store,
-               const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named);
+               const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named,
+               const BlocksInFlight& in_flight);
   GraphOutputs(const GraphOutputs&) = delete;
   GraphOutputs& operator=(const GraphOutputs&) = delete;
 
@@ -220,10 +236,24 @@ class GraphOutputs {
   // Reads handed to the encoders and not yet written out, as reads or
   // encoded bytes, for FASTQ and for container outputs; the route stage
   // keeps each below a few blocks' worth.
+  // A run whose blocks were cut to a budget of bases bounds them by bases
+  // as well (bases_limit 0: no bound): its reads, and the reads a kernel
+  // makes of them (merged pairs), may hold that budget in far fewer reads
+  // than a block.
   struct Backlog {
     std::atomic<uint64_t> reads{0};
+    std::atomic<uint64_t> bases{0};
     uint64_t limit = 0;
-    bool exceeded() const { return reads > limit; }
+    uint64_t bases_limit = 0;
+    bool exceeded() const { return reads > limit || (bases_limit != 0 && bases > bases_limit); }
+    void add(const BacklogShare& share) {
+      reads += share.reads;
+      bases += share.bases;
+    }
+    void remove(const BacklogShare& share) {
+      reads -= share.reads;
+      bases -= share.bases;
+    }
   };
   Backlog& backlog_of(GraphOutput& output);
   tbb::concurrent_queue<std::shared_ptr<EncodeJob>> encode_queue_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/read.h"
+#include "core/reused_string.h"
 
 namespace tolp_internal {
 
@@ -21,10 +22,7 @@ class ReadBuffer {
     if (size_ == reads_.size()) {
       reads_.push_back(read);
     } else {
-      tolp::Read& slot = reads_[size_];
-      slot.name.assign(read.name);
-      slot.sequence.assign(read.sequence);
-      slot.quality.assign(read.quality);
+      copy_read_reused(reads_[size_], read);
     }
     return reads_[size_++];
   }

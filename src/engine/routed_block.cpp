@@ -54,6 +54,16 @@ void RoutedBlock::rethrow_deferred_failure() const {
     if (part.deferred_failure()) std::rethrow_exception(part.deferred_failure());
 }
 
+void RoutedBlock::release_unrouted_inputs() {
+  std::vector<bool> routed(joined.blocks.size(), false);
+  for (const RoutePart& part : parts)
+    for (uint32_t id = 0; id < part.outputs(); ++id)
+      for (const ReadRef ref : part.routes(id))
+        if (ref.slot != ReadRef::kMadeSlot) routed[ref.slot] = true;
+  for (size_t slot = 0; slot < routed.size(); ++slot)
+    if (!routed[slot]) joined.blocks[slot].reset();
+}
+
 namespace routed_detail {
 
 void gather_parts(const RoutedBlock& block,

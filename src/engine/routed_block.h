@@ -78,6 +78,12 @@ struct RoutedBlock {
   // route stages of both engines call it before they write the block.
   void rethrow_deferred_failure() const;
 
+  // Lets go of the input blocks no route points into, once the kernel is
+  // done: the outputs keep a routed block alive until its reads are
+  // written, and a kernel that routes only reads it made (merged pairs)
+  // would otherwise keep its whole input with them.
+  void release_unrouted_inputs();
+
   const tolp::Read& read(const RoutePart& part, ReadRef ref) const {
     return ref.slot == ReadRef::kMadeSlot ? part.made(ref.index)
                                           : joined.blocks[ref.slot]->reads[ref.index];

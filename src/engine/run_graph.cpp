@@ -12,12 +12,6 @@ namespace tolp_internal {
 
 namespace {
 
-// Blocks between reading and routing. Each block is processed and encoded
-// on all threads, so two keep reading and processing busy while the
-// encoders work on what was routed; every further token holds another
-// block of every input in memory.
-constexpr size_t kTokens = 2;
-
 uint64_t initial_last_block(const tolp::TolpRunConfig& config) {
   if (config.max_reads == 0) return UINT64_MAX;
   return (config.max_reads - 1) / config.blocksize;
@@ -54,8 +48,11 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, RunInputs ope
       last_block_(initial_last_block(config_)),
       kernel_(kernel ? std::move(*kernel) : BlockKernel()),
       pool_(BlockPool::create()),
-      outputs_(graph_, config_, store, inputs, named),
-      limiter_(graph_, kTokens),
+      in_flight_(blocks_in_flight(
+          tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism),
+          opened.block_bases)),
+      outputs_(graph_, config_, store, inputs, named, in_flight_),
+      limiter_(graph_, in_flight_.tokens),
       leader_(graph_, 1, [this](Token) { return leader_body(); }),
       join_(graph_, 1,
             [this](const BlockPtr& block) {
@@ -181,13 +178,16 @@ TolpRunGraph::ProcessedPtr TolpRunGraph::process_node_body(const JoinedBlock& jo
 }
 
 void TolpRunGraph::route_body(const ProcessedPtr& block) {
-  if (!failed_) outputs_.route(block);
+  if (!failed_) {
+    block->release_unrouted_inputs();
+    outputs_.route(block);
+  }
   limiter_.decrementer().try_put(Token());
   limiter_.try_put(Token());
 }
 
 void TolpRunGraph::start() {
-  for (size_t i = 0; i < kTokens; ++i) limiter_.try_put(Token());
+  for (size_t i = 0; i < in_flight_.tokens; ++i) limiter_.try_put(Token());
 }
 
 void TolpRunGraph::wait_for_graph(bool poll) {

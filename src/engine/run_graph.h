@@ -3,12 +3,12 @@
 // them, restores block order and routes the reads to output writers that
 // encode and write in the background.
 //
-//   limiter(3) -> leader reader ---------> join -> process stage -> order -> route -> outputs
+//   limiter(2) -> leader reader ---------> join -> process stage -> order -> route -> outputs
 //                   `-> follower readers --^
 //
-// At most three blocks per input are between reading and routing: the
-// limiter hands out three tokens, each routed block returns its token and
-// puts a new one in. Readers, join and route are serial nodes; block order
+// At most two blocks per input are between reading and routing: the
+// limiter hands out the tokens of blocks_in_flight (engine/in_flight.h),
+// each routed block returns its token and puts a new one in. Readers, join and route are serial nodes; block order
 // comes from the order node (a sequencer on block_index).
 //
 // The process stage is the seam between the engines that share this graph:
@@ -20,7 +20,8 @@
 //    the thread that called it, hands it to the given stage and puts the
 //    stage's RoutedBlock into the order node. This serves kernels that
 //    may only run on one thread (an R function): reading, routing, encoding
-//    and writing still run on the workers, at most three blocks ahead.
+//    and writing still run on the workers, as many blocks ahead as the run
+//    keeps in flight (engine/in_flight.h).
 // Everything else (readers, join, order, route, writers, flush, clean-up,
 // interrupts, the excess-read count) is the same code for both.
 //
@@ -48,6 +49,7 @@
 #include "engine/block_kernel.h"
 #include "engine/joined_block.h"
 #include "engine/graph_outputs.h"
+#include "engine/in_flight.h"
 #include "engine/input_order.h"
 #include "engine/input_progress.h"
 #include "engine/read_count_check.h"
@@ -145,6 +147,7 @@ class TolpRunGraph {
   BlockKernel kernel_;
   ReadCountCheck check_counts_;
   std::shared_ptr<BlockPool> pool_;
+  const BlocksInFlight in_flight_;
   std::unordered_map<uint64_t, JoinedBlock> pending_joins_;
   GraphOutputs outputs_;
 

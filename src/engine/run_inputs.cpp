@@ -57,8 +57,9 @@ RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunC
     blocksize = reads_within(*reader, blocksize, block_bases);
     if (order == InputOrder::one_after_another && !reader->prefetched().empty()) break;
   }
+  const uint64_t cut_to = blocksize < config.blocksize ? block_bases : 0;
   config.blocksize = blocksize;
-  RunInputs opened{{}, config};
+  RunInputs opened{{}, config, cut_to};
   opened.readers.reserve(prefetched.size());
   for (auto& reader : prefetched) opened.readers.emplace_back(std::move(reader));
   return opened;

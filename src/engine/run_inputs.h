@@ -36,6 +36,7 @@ static_assert(kBlockBases >= 65535ull * 300, "short-read runs must keep their bl
 struct RunInputs {
   std::vector<InputReader> readers;  // in input order, cached reads first
   tolp::TolpRunConfig config;        // the run's, with the block size it reads in
+  uint64_t block_bases = 0;          // the budget config.blocksize was cut to, or 0
 };
 
 // Opens `inputs` (a .mem key from `store`, any other path through

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/isolated_for.h"
+#include "core/reused_string.h"
 #include "io/fastq_faults.h"
 
 namespace tolp_internal {
@@ -16,6 +17,10 @@ namespace {
 // smaller than kParallelRecords are built on the reading thread, where
 // spreading them would cost more than it saves.
 constexpr size_t kRecordsPerSlice = 16384;
+// A slice also ends once its lines pass this many bytes, so that a block
+// of long reads is not copied whole into lines_ before its reads are
+// built. 16384 records of 300-base reads stay below it.
+constexpr size_t kSliceBytes = size_t{16} << 20;
 constexpr size_t kParallelRecords = 8192;
 constexpr size_t kRecordsPerTask = 2048;
 
@@ -52,7 +57,7 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
       reads.resize(filled);
       std::rethrow_exception(slice.fault);
     }
-    if (slice.records < wanted) break;
+    if (slice.records < wanted && !slice.bytes_full) break;
   }
   reads.resize(filled);
 }
@@ -112,9 +117,9 @@ WindowedReader::Slice WindowedReader::parse_in_window(std::vector<tolp::Read>& r
           line_before(line_end[1] + 1, line_end[2]), line_before(line_end[2] + 1, line_end[3])};
       if (!check_record(record, true, true)) {
         tolp::Read& read = reads[at];
-        read.name.assign(record[0].data() + 1, record[0].size() - 1);
-        read.sequence.assign(record[1].data(), record[1].size());
-        read.quality.assign(record[3].data(), record[3].size());
+        assign_reused(read.name, record[0].data() + 1, record[0].size() - 1);
+        assign_reused(read.sequence, record[1].data(), record[1].size());
+        assign_reused(read.quality, record[3].data(), record[3].size());
         window_.position = static_cast<size_t>(next - window_.data);
         lines_parsed_ += 4;
         ++slice.records;
@@ -155,6 +160,10 @@ WindowedReader::Slice WindowedReader::collect_lines(size_t wanted) {
   };
   Slice slice;
   while (slice.records < wanted) {
+    if (lines_.size() >= kSliceBytes) {
+      slice.bytes_full = true;
+      break;
+    }
     const size_t start = lines_.size();
     if (take_line() == LineEnd::none) break;
     const size_t name_line = lines_parsed_;
@@ -198,9 +207,9 @@ void WindowedReader::build_reads(std::vector<tolp::Read>& reads, size_t first,
       const size_t* end = &ends_[4 * r];
       const size_t name = r == 0 ? 0 : ends_[4 * r - 1];
       tolp::Read& read = reads[first + r];
-      read.name.assign(lines_, name + 1, end[0] - name - 1);
-      read.sequence.assign(lines_, end[0], end[1] - end[0]);
-      read.quality.assign(lines_, end[2], end[3] - end[2]);
+      assign_reused(read.name, lines_.data() + name + 1, end[0] - name - 1);
+      assign_reused(read.sequence, lines_.data() + end[0], end[1] - end[0]);
+      assign_reused(read.quality, lines_.data() + end[2], end[3] - end[2]);
     }
   };
   if (!parallel_parse_ || records < kParallelRecords) {

@@ -46,6 +46,7 @@ class WindowedReader : public IReader {
  private:
   struct Slice {
     size_t records = 0;  // whole records collected
+    bool bytes_full = false;  // ended by kSliceBytes, not by the input
     std::exception_ptr fault;  // why collecting stopped early, with the place
   };
   // Collects the lines of up to `wanted` records into lines_ and ends_.

@@ -11,6 +11,7 @@
 #include "container/mem_store.h"
 #include "core/options.h"
 #include "engine/run.h"
+#include "engine/in_flight.h"
 #include "engine/run_inputs.h"
 #include "io/input_reader.h"
 #include "ops/routing.h"
@@ -98,6 +99,12 @@ TEST(RunBlockSize, TheFirstReadsSettleOneSizeAndAreStillRead) {
         tolp_internal::RunInputs opened = tolp_internal::open_run_inputs(
             paths, config(c.requested), tolp_internal::mem_store, false, c.order, budget);
         EXPECT_EQ(opened.config.blocksize, c.expected) << c.what << ending;
+        // Only a cut run bounds what it keeps in flight by bases; a run
+        // that keeps its size, or was given a smaller one, counts reads.
+        const uint64_t bases_bound = c.expected < c.requested ? budget : 0;
+        EXPECT_EQ(opened.block_bases, bases_bound) << c.what << ending;
+        EXPECT_EQ(tolp_internal::blocks_in_flight(8, opened.block_bases).block_bases, bases_bound)
+            << c.what << ending;
         for (size_t k = 0; k < paths.size(); ++k) {
           const Drained drained = drain(opened.readers[k].reader(), piece);
           EXPECT_EQ(drained.failure, "") << c.what << ending;
