@@ -92,3 +92,80 @@ else
     done
   done
 fi
+
+# Every subcommand on mates of 1 kb, 100 kb, 1 Mb and 10 Mb, at the
+# default block size and under 1 GiB of address space: conversions come
+# back byte for byte, the others keep every read.
+every_command_limit=1048576
+long_mates() {
+  local m megabase
+  for m in 1 2; do
+    megabase=$(random_bases 1000000 $((m + 10)))
+    {
+      local size
+      for size in 1000 100000 1000000; do
+        printf '@long%s/%s\n%s\n+\n' "$size" "$m" "${megabase:0:size}"
+        printf '%s\n' "${megabase:0:size}" | qualities_for
+      done
+      printf '@long10000000/%s\n' "$m"
+      for _ in 1 2 3 4 5 6 7 8 9 10; do printf '%s' "$megabase"; done
+      printf '\n+\n'
+      for _ in 1 2 3 4 5 6 7 8 9 10; do printf '%s' "$megabase"; done | qualities_for
+      echo
+    } > "$long/mates_R$m.fastq"
+  done
+}
+
+# under_limit COMMAND...: COMMAND in a child limited to every_command_limit.
+under_limit() { (ulimit -v "$every_command_limit" && "$@"); }
+
+# round_trip ENDING: R1 and R2 to ENDING and back, byte for byte.
+round_trip() {
+  local out="$long/every/trip" r1="$long/mates_R1.fastq" r2="$long/mates_R2.fastq"
+  mkdir -p "$out"
+  under_limit "$tolp" convert "$r1" "$r2" -o "$out/a$1" "$out/b$1" &&
+    under_limit "$tolp" convert "$out/a$1" "$out/b$1" -o "$out/a.fastq" "$out/b.fastq" &&
+    cmp "$r1" "$out/a.fastq" && cmp "$r2" "$out/b.fastq"
+}
+
+# keeps_every_read COUNT_FILE READS ARGUMENTS...: the subcommand runs under
+# the limit in $long/every and COUNT_FILE then holds READS reads.
+keeps_every_read() {
+  local counted=$1 reads=$2
+  shift 2
+  mkdir -p "$long/every"
+  (cd "$long/every" && under_limit "$tolp" "$@" > "$long/every/stdout") &&
+    [ "$(awk 'END { print NR / 4 }' "$long/every/$counted")" = "$reads" ]
+}
+
+if (ulimit -v "$every_command_limit") 2> /dev/null; then
+  long_mates
+  R1L="$long/mates_R1.fastq"
+  R2L="$long/mates_R2.fastq"
+  for ending in .fastq.gz .fastq.zst .tolp; do
+    check "1 kb to 10 Mb mates through $ending and back under $every_command_limit KiB" \
+      round_trip "$ending"
+  done
+  while IFS='|' read -r counted reads arguments; do
+    arguments=${arguments//\{R1\}/$R1L}
+    arguments=${arguments//\{R2\}/$R2L}
+    # shellcheck disable=SC2086
+    check "1 kb to 10 Mb mates: $arguments under $every_command_limit KiB" \
+      keeps_every_read "$counted" "$reads" $arguments
+  done <<'CASES'
+f2.fastq|4|filter {R1} {R2} -o f1.fastq f2.fastq --threads 3
+d_NO_MATCH.fastq|4|demux {R1} -o d_{barcode}.fastq -b ACGTACGTAC --threads 3
+p2.fastq|4|preprocess {R1} {R2} -o p1.fastq p2.fastq --no-adapter --threads 3
+c.fastq|8|concat {R1} {R2} -o c.fastq --threads 3
+s2.fastq|4|slice {R1} {R2} -o s1.fastq s2.fastq --head 4
+ds.fastq|4|downsample {R1} -o ds.fastq --amount 1
+k__chunk0.fastq|4|chunk {R1} -o k_ --chunk-size 10 --suffix fastq
+CASES
+  summary_of_long_mates() {
+    under_limit "$tolp" summary "$R1L" "$R2L" --threads 3 > "$long/every/summary.tsv" &&
+      grep -q 10000000 "$long/every/summary.tsv"
+  }
+  check "1 kb to 10 Mb mates: summary under $every_command_limit KiB" summary_of_long_mates
+else
+  echo "SKIP: every subcommand on long reads: ulimit -v cannot be set here"
+fi
