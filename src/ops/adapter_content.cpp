@@ -6,8 +6,6 @@ namespace tolp_internal {
 
 namespace {
 
-constexpr uint32_t kKmerMask = (1u << (2 * kAdapterKmerLength)) - 1;
-
 constexpr std::array<uint32_t, kAdapterKmers.size()> kmer_codes() {
   std::array<uint32_t, kAdapterKmers.size()> codes{};
   for (size_t a = 0; a < kAdapterKmers.size(); ++a)
@@ -48,29 +46,18 @@ AdapterStarts& AdapterStarts::operator+=(const AdapterStarts& other) {
 void AdapterAccum::add_read(std::string_view sequence) {
   ++reads;
   first_starts.reach(sequence.size());
-  // The k-mer ending at j is read as a rolling 24-bit code; it is whole
-  // once 12 bases have passed since the last byte that is not a base.
-  uint32_t code = 0;
-  size_t whole_from = kAdapterKmerLength - 1;
   std::array<bool, kAdapterKmers.size()> found{};
   size_t missing = kAdapterKmers.size();
-  const size_t length = sequence.size();
-  for (size_t j = 0; j < length; ++j) {
-    const uint8_t base = code_of(sequence[j]);
-    if (base == kNotABase) {
-      whole_from = j + kAdapterKmerLength;
-      code = 0;
-      continue;
-    }
-    code = ((code << 2) | base) & kKmerMask;
-    if (!may_end_a_kmer(code) || j < whole_from) continue;
+  for_each_kmer<kAdapterKmerLength>(sequence, [&](uint32_t code, size_t start) {
+    if (!may_end_a_kmer(code)) return true;
     for (size_t a = 0; a < kCodes.size(); ++a) {
       if (found[a] || code != kCodes[a]) continue;
       found[a] = true;
-      ++first_starts.at(j + 1 - kAdapterKmerLength).reads[a];
-      if (--missing == 0) return;
+      ++first_starts.at(start).reads[a];
+      if (--missing == 0) return false;
     }
-  }
+    return true;
+  });
 }
 
 void AdapterAccum::add(const AdapterAccum& other) {

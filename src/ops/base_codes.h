@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
 
 namespace tolp_internal {
 
@@ -42,6 +44,33 @@ constexpr uint32_t kmer_code(const char* kmer, size_t k) {
   uint32_t code = 0;
   for (size_t j = 0; j < k; ++j) code = (code << 2) | base_code(kmer[j]);
   return code;
+}
+
+// Calls visit(code, start) for every k-mer of `bases` made only of A, C, G
+// and T (either case), from the left, as a rolling code (first base in the
+// highest bits). A visitor that returns bool stops the scan by returning
+// false.
+template <size_t K, typename Visit>
+void for_each_kmer(std::string_view bases, Visit&& visit) {
+  static_assert(K >= 1 && K <= 16, "a k-mer code holds up to 16 bases");
+  constexpr uint32_t mask = static_cast<uint32_t>((uint64_t{1} << (2 * K)) - 1);
+  uint32_t code = 0;
+  size_t whole_from = K - 1;  // first end position of a whole k-mer
+  for (size_t j = 0; j < bases.size(); ++j) {
+    const uint8_t base = code_of(bases[j]);
+    if (base == kNotABase) {
+      whole_from = j + K;
+      code = 0;
+      continue;
+    }
+    code = ((code << 2) | base) & mask;
+    if (j < whole_from) continue;
+    if constexpr (std::is_same_v<decltype(visit(code, j + 1 - K)), bool>) {
+      if (!visit(code, j + 1 - K)) return;
+    } else {
+      visit(code, j + 1 - K);
+    }
+  }
 }
 
 }  // namespace tolp_internal

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ops/base_codes.h"
@@ -18,24 +19,12 @@ namespace tolp_internal {
 // 100,000 reads of 150 bases, while twelve bases of read-through already
 // show an adapter.
 constexpr size_t kDetectionKmer = 12;
-constexpr uint32_t kDetectionKmerMask = (1u << (2 * kDetectionKmer)) - 1;
 
-// Calls visit(code, start) for every k-mer of `read` made only of A, C, G
+// Calls visit(code, start) for every 12-mer of `read` made only of A, C, G
 // and T (either case), from the left.
 template <typename Visit>
 void for_each_kmer(std::string_view read, Visit&& visit) {
-  uint32_t code = 0;
-  size_t whole_from = kDetectionKmer - 1;  // first end position of a whole k-mer
-  for (size_t j = 0; j < read.size(); ++j) {
-    const uint8_t base = code_of(read[j]);
-    if (base == kNotABase) {
-      whole_from = j + kDetectionKmer;
-      code = 0;
-      continue;
-    }
-    code = ((code << 2) | base) & kDetectionKmerMask;
-    if (j >= whole_from) visit(code, j + 1 - kDetectionKmer);
-  }
+  for_each_kmer<kDetectionKmer>(read, std::forward<Visit>(visit));
 }
 
 // Reads a k-mer must be in, out of `reads`: at least `least` and `share`

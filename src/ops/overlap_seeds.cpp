@@ -10,8 +10,6 @@ namespace tolp_internal {
 
 namespace {
 
-constexpr uint32_t kSeedMask = (uint32_t{1} << (2 * kOverlapSeedLength)) - 1;
-
 struct Seed {
   uint32_t code;
   int position;  // in seq2
@@ -94,20 +92,13 @@ std::vector<int> seeded_overlap_lengths(const char* seq1, int len1, const char* 
   // so that a repeated code is known as one.
   std::vector<int> hit_count(seeds.size(), 0);
   std::vector<std::pair<int, int>> hits;  // (first seed of the code, i)
-  uint32_t code = 0;
-  int valid = 0;
-  for (int i = from; i < to + kOverlapSeedLength; ++i) {
-    const uint8_t base = code_of(seq1[i]);
-    if (base == kNotABase) {
-      valid = 0;
-      continue;
-    }
-    code = ((code << 2) | base) & kSeedMask;
-    if (++valid < kOverlapSeedLength) continue;
-    const int s = table.find(code, seeds);
-    if (s < 0 || ++hit_count[static_cast<size_t>(s)] > kMaxSeedHits) continue;
-    hits.emplace_back(s, i + 1 - kOverlapSeedLength);
-  }
+  const int scanned = std::max(0, to + kOverlapSeedLength - from);
+  for_each_kmer<kOverlapSeedLength>(
+      std::string_view(seq1 + from, static_cast<size_t>(scanned)), [&](uint32_t code, size_t start) {
+        const int s = table.find(code, seeds);
+        if (s < 0 || ++hit_count[static_cast<size_t>(s)] > kMaxSeedHits) return;
+        hits.emplace_back(s, from + static_cast<int>(start));
+      });
   for (const auto& [first, at] : hits) {
     if (hit_count[static_cast<size_t>(first)] > kMaxSeedHits) continue;
     for (size_t s = static_cast<size_t>(first); s < seeds.size() && seeds[s].code == seeds[first].code;
