@@ -83,8 +83,10 @@ adapter_content_figure <- function(x) {
                                         colour = .data$adapter)) +
     limit_lines(ggplot2::geom_hline, "yintercept", c(5, 10)) +
     ggplot2::geom_line(linewidth = 0.7) +
-    ggplot2::scale_colour_manual(values = c("#C0392B", "#2F4F6F", "#1B9E77", "#FF9900",
-                                            "#7F7F7F"), name = NULL) +
+    # One colour per adapter, however many the adapter list holds.
+    ggplot2::scale_colour_manual(values = rep_len(c("#C0392B", "#2F4F6F", "#1B9E77", "#FF9900",
+                                                    "#7F7F7F", "#8E44AD", "#17BECF"),
+                                                  nlevels(content$adapter)), name = NULL) +
     ggplot2::facet_wrap(~end, ncol = 1) +
     ggplot2::coord_cartesian(ylim = c(0, max(12, 100 * content$fraction))) +
     ggplot2::labs(x = "Position in read", y = "Reads with the adapter so far (%)") +

@@ -1,24 +1,37 @@
 # The JSON report of tolp_preprocess(). One file carries tolp's own figures
 # and, in the same object, a MultiQC custom-content section; MultiQC reads
 # custom content only from files named *_mqc.json, so that section is also
-# written to such a file beside any report named otherwise.
+# written to such a file beside any report named otherwise. A MultiQC file
+# holds one section, so the General Statistics columns of the sample
+# (R/multiqc.R) go to a file of their own beside it.
 
 # Writes the report of `x` to `path` and returns the paths written.
-# Both files are side files (R/side-files.R): both are written, or neither.
+# All files are side files (R/side-files.R): all are written, or none.
 write_preprocess_report <- function(x, path, sample = report_sample_name(path)) {
   section <- multiqc_section(x, sample)
   files <- report_files(path)
-  contents <- list(json_text(c(report_figures(x, sample), section)), json_text(section))
-  write_side_files(files, contents[seq_along(files)])
+  contents <- list(json_text(c(report_figures(x, sample), section)), json_text(section),
+                   json_text(preprocess_general_stats(x, sample)))
+  names(contents) <- c("report", "the MultiQC file of report",
+                       "the General Statistics file of report")
+  write_side_files(files, contents[names(files)])
   invisible(unname(files))
 }
 
 # The files a report at `path` writes, named as the argument checks call
-# them: the report and, unless it is one already, its MultiQC file.
+# them: the report, unless it is one already its MultiQC file, and its
+# General Statistics file.
 report_files <- function(path) {
-  multiqc_file <- multiqc_path(path)
-  if (multiqc_file == path) return(c(report = path))
-  c(report = path, "the MultiQC file of report" = multiqc_file)
+  files <- c(report = path, "the MultiQC file of report" = multiqc_path(path))
+  if (files[[2]] == path) files <- files[1]
+  c(files, "the General Statistics file of report" = general_stats_path(path))
+}
+
+# "<folder>/<sample>_tolp_preprocess_general_stats_mqc.json", as
+# tolp_multiqc() names it.
+general_stats_path <- function(path) {
+  folder <- substr(path, 1L, nchar(path) - nchar(basename(path)))
+  paste0(folder, report_sample_name(path), "_tolp_preprocess_general_stats_mqc.json")
 }
 
 # "<folder>/A.json" and "<folder>/A_mqc.json" are both sample "A".
@@ -31,13 +44,6 @@ report_sample_name <- function(path) {
 multiqc_path <- function(path) {
   if (grepl("_mqc\\.json$", path)) return(path)
   sub("\\.json$", "_mqc.json", path, ignore.case = TRUE)
-}
-
-# The text jsonlite::write_json() would write.
-json_text <- function(content) {
-  json <- jsonlite::toJSON(content, pretty = TRUE, auto_unbox = TRUE, digits = NA,
-                           null = "null", na = "null")
-  paste0(json, "\n")
 }
 
 # tolp's side of the report. Paths and adapters stay arrays even when they

@@ -120,12 +120,16 @@
 #' read-through, the adapters and how reads were cut). MultiQC only
 #' picks up custom content from files named `*_mqc.json`, so unless the
 #' report is already named so, the MultiQC part is written beside it as
-#' `<stem>_mqc.json` too. `multiqc <folder>` on a folder of such reports
-#' gives one table for all samples.
+#' `<stem>_mqc.json` too. The sample's columns of MultiQC's General
+#' Statistics (reads in, percent kept, percent of reads cut at an adapter)
+#' go to `<stem>_tolp_preprocess_general_stats_mqc.json` beside it, as
+#' [tolp_multiqc()] writes them. `multiqc <folder>` on a folder of such
+#' reports gives one table for all samples and a row for each in General
+#' Statistics.
 #'
 #' The report files are outputs of the call like the reads: a report path
 #' that is an input or names the file of an output is refused before
-#' anything runs, both files are written under temporary names and renamed
+#' anything runs, all files are written under temporary names and renamed
 #' together, and when they cannot be written (a full disk) the call fails
 #' with a `tolp_write_error` naming the file (see [tolp_conditions]) and
 #' its read outputs are removed.

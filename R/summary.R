@@ -28,8 +28,9 @@
 #'   (pairs) to summarise.
 #' @inheritParams tolp_shared_params
 #' @param detail `TRUE` to add, per end, the quality quantiles and N share
-#'   per position, the duplication levels, the over-represented sequences
-#'   and the adapter content of [tolp_summary_detail()] with
+#'   per position, the duplication levels, the over-represented sequences,
+#'   the adapter content, the reads by mean quality, the GC content and
+#'   the quality per tile of [tolp_summary_detail()] with
 #'   `sequences = TRUE` (one second pass over the input), which
 #'   [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.
 #' @return A list of class `"tolp_summary"` holding data frames named
@@ -45,9 +46,12 @@
 #'   `per_base_quality_quantiles_R1` (and `_R2`): `position`, `q10`, `q25`,
 #'   `q50`, `q75`, `q90`, `n_fraction` (and `position_end` for reads over
 #'   1,000 bases); and `duplication_levels_R1`,
-#'   `duplication_totals_R1`, `overrepresented_sequences_R1` and
-#'   `adapter_content_R1` (and `_R2`) as described at
-#'   [tolp_summary_detail()]. It has [print()][print.tolp_summary],
+#'   `duplication_totals_R1`, `overrepresented_sequences_R1`,
+#'   `adapter_content_R1`, `per_sequence_quality_R1` (`quality`,
+#'   `count`), `per_sequence_gc_R1` (`gc_percent`, `count`,
+#'   `theoretical`) and `per_tile_quality_R1` (`tile`, `position`,
+#'   `deviation`) (and `_R2`) as described at [tolp_summary_detail()],
+#'   measured as FastQC 0.11.9 measures them. It has [print()][print.tolp_summary],
 #'   [format()][format.tolp_summary], [summary()][summary.tolp_summary],
 #'   [as.data.frame()][as.data.frame.tolp_summary] and
 #'   [plot()][plot.tolp_summary] methods.

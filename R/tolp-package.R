@@ -46,8 +46,10 @@
 #'   [tolp_quality_filter()], [tolp_merge_pairs()].
 #' * Quality control: [tolp_summary()] (with [tolp_summary_detail()] for
 #'   quality quantiles, duplication levels, over-represented sequences and
-#'   adapter content), figures by `ggplot2::autoplot()`, and a shareable
-#'   HTML page by [tolp_report()].
+#'   adapter content), figures by `ggplot2::autoplot()`, a shareable
+#'   HTML page by [tolp_report()], and MultiQC files (General Statistics,
+#'   line graphs) of summaries and preprocessing results by
+#'   [tolp_multiqc()].
 #' * Matching: [tolp_align()]; the counts
 #'   that routing functions return are described in [tolp_counts].
 #' * Reads in R: [tolp_read_fastq()], [tolp_write_fastq()] (data frames,

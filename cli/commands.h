@@ -16,6 +16,10 @@ void add_slice_command(CLI::App& app);
 void add_downsample_command(CLI::App& app);
 void add_chunk_command(CLI::App& app);
 void add_summary_command(CLI::App& app);
+void add_merge_command(CLI::App& app);
+void add_trim_5p_command(CLI::App& app);
+void add_count_command(CLI::App& app);
+void add_report_command(CLI::App& app);
 
 }  // namespace tolp_cli
 

@@ -1,12 +1,11 @@
 // JSON output of the subcommands: a writer that streams one value, placing
-// the commas and the two-space indentation itself. Strings are escaped so
-// that any bytes give valid JSON; numbers are written the same whatever
-// the locale, in the shortest form that reads back as the same double, and
-// a number that is not finite becomes null.
+// the commas and the two-space indentation itself, in the layout of R's
+// json_text() (R/json.R): members and elements one per line, arrays
+// opened with `one_line` (of strings or numbers) on one line. Strings and
+// numbers are written by core/json_string.h and core/json_number.h.
 #ifndef TOLP_CLI_JSON_WRITER_H
 #define TOLP_CLI_JSON_WRITER_H
 
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,16 +13,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/json_number.h"
+#include "core/json_string.h"
+
 namespace tolp_cli {
 
-// `text` as a JSON string literal, quotes included. Quotes and backslashes
-// are escaped, control characters become \u00XX, and bytes that are not
-// UTF-8 become U+FFFD, so the result is valid JSON whatever `text` holds.
-std::string json_string(std::string_view text);
-
-// The shortest text that reads back as `value` (whole numbers below 2^53
-// as integers), or "null" for NaN and infinities.
-std::string json_number(double value);
+// Strings and numbers are written by the core's formatters, which R's
+// json_text() uses too.
+using tolp_internal::json_number;
+using tolp_internal::json_string;
 
 class JsonWriter {
  public:
@@ -49,11 +47,8 @@ class JsonWriter {
   JsonWriter& value(const std::optional<double>& number);
   template <typename Integer,
             std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
-  JsonWriter& value(Integer number) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
-    return raw(std::string_view(text, static_cast<size_t>(end - text)));
-  }
+  // As the double R holds for it, so both write the same text even past 2^53.
+  JsonWriter& value(Integer number) { return value(static_cast<double>(number)); }
   JsonWriter& null() { return raw("null"); }
   // An array of strings on one line.
   JsonWriter& strings(const std::vector<std::string>& texts);

@@ -79,9 +79,11 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tolp_internal::install_levenshtein_aligner(tolp_cli::libedlib_aligner());
-  CLI::App app{"tolp: convert, filter, demultiplex and preprocess FASTQ reads "
-               "(plain, .gz, .zst or .tolp; \"-\" is standard input or output)"};
+  CLI::App app{"tolp: convert, filter, demultiplex, preprocess, merge, trim and count FASTQ "
+               "reads (plain, .gz, .zst or .tolp; \"-\" is standard input or output)"};
   app.name("tolp");
+  app.set_version_flag("--version", std::string("tolp ") + TOLP_VERSION,
+                       "Print the version (tolp X.Y.Z) and exit");
   app.footer(kExitStatuses);
   app.require_subcommand(1, 1);
   tolp_cli::add_convert_command(app);
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
   tolp_cli::add_downsample_command(app);
   tolp_cli::add_chunk_command(app);
   tolp_cli::add_summary_command(app);
+  tolp_cli::add_merge_command(app);
+  tolp_cli::add_trim_5p_command(app);
+  tolp_cli::add_count_command(app);
+  tolp_cli::add_report_command(app);
   int status = parse_and_run(app, argc, argv);
   // Whatever reached standard output must have got through, to the end.
   const int relay_error = tolp_cli::finish_standard_output();

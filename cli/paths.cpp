@@ -10,7 +10,7 @@ namespace tolp_cli {
 namespace {
 
 std::vector<std::string> resolved(const std::vector<std::string>& given, const std::string& device,
-                                  const char* stream) {
+                                  const char* stream, bool repeat_allowed = false) {
   std::vector<std::string> paths;
   bool stream_used = false;
   for (const std::string& path : given) {
@@ -22,7 +22,7 @@ std::vector<std::string> resolved(const std::vector<std::string>& given, const s
       paths.push_back(path);
       continue;
     }
-    if (stream_used)
+    if (stream_used && !repeat_allowed)
       throw CLI::ValidationError(std::string("\"-\" (standard ") + stream +
                                  ") can be given only once");
     stream_used = true;
@@ -40,6 +40,21 @@ std::vector<std::string> input_paths(const std::vector<std::string>& given) {
 std::vector<std::string> output_paths(const std::vector<std::string>& given) {
   if (!has_standard_output(given)) return resolved(given, "", "output");
   return resolved(given, standard_output_path(), "output");
+}
+
+std::vector<std::string> interleaved_output_paths(const std::vector<std::string>& given) {
+  if (!has_standard_output(given)) return resolved(given, "", "output");
+  // The engine gives one path named several times one writer, the reads
+  // of each record in input order.
+  return resolved(given, standard_output_path(), "output", true);
+}
+
+void refuse_standard_output_in_both(const std::vector<std::string>& first,
+                                    const std::vector<std::string>& second,
+                                    const std::string& second_option) {
+  if (has_standard_output(first) && has_standard_output(second))
+    throw CLI::ValidationError(second_option + " cannot be \"-\" too: standard output takes "
+                               "the reads of one option only");
 }
 
 void refuse_standard_stream(const std::vector<std::string>& given, const std::string& what) {
@@ -67,7 +82,7 @@ RunPaths prepare_one_per_input(const std::vector<std::string>& input,
                                const RunOptions& run, bool standard_output_allowed) {
   require_one_per_input(input, output, option);
   if (!standard_output_allowed) refuse_standard_stream(output, option);
-  RunPaths paths{input_paths(input), output_paths(output)};
+  RunPaths paths{input_paths(input), interleaved_output_paths(output)};
   apply_format_options(run);
   return paths;
 }

@@ -1,5 +1,6 @@
 // Paths as given on the command line, made into paths the engine opens:
-// "-" is standard input or output, as plain FASTQ text.
+// "-" is standard input (plain FASTQ, or gzip or Zstandard as its first
+// bytes show) or standard output (plain FASTQ).
 #ifndef TOLP_CLI_PATHS_H
 #define TOLP_CLI_PATHS_H
 
@@ -10,12 +11,29 @@
 
 namespace tolp_cli {
 
+// The help of an --output that takes one path per input, mates
+// interleaved on standard output.
+inline constexpr const char* kOneOutputPerInputHelp =
+    "One output per input (\"-\" = standard output; \"- -\" = both mates there, "
+    "interleaved: each R1 record, then its R2)";
+
 // "-" becomes /dev/stdin (at most once). In-memory .mem keys are refused:
 // they live only inside one R session.
 std::vector<std::string> input_paths(const std::vector<std::string>& given);
 
 // "-" becomes /dev/stdout (at most once); .mem keys are refused.
 std::vector<std::string> output_paths(const std::vector<std::string>& given);
+
+// The same, except that "-" may be given for several mates: their reads
+// then go to standard output interleaved, each record's reads in input
+// order (R1, then its R2).
+std::vector<std::string> interleaved_output_paths(const std::vector<std::string>& given);
+
+// Throws an argument error naming `second_option` when both lists hold
+// "-": standard output takes the reads of one option only.
+void refuse_standard_output_in_both(const std::vector<std::string>& first,
+                                    const std::vector<std::string>& second,
+                                    const std::string& second_option);
 
 // Outputs that cannot be standard output: file name templates and
 // prefixes, which the engine completes into several names.
@@ -36,8 +54,8 @@ struct RunPaths {
 
 // Checks one `output` (given with `option`) per input, and, unless
 // standard output is allowed, that none is "-"; resolves both lists as
-// input_paths and output_paths do, then applies the format options of
-// `run`.
+// input_paths and interleaved_output_paths do, then applies the format
+// options of `run`.
 RunPaths prepare_one_per_input(const std::vector<std::string>& input,
                                const std::vector<std::string>& output, const std::string& option,
                                const RunOptions& run, bool standard_output_allowed = true);

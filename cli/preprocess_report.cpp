@@ -13,6 +13,7 @@
 
 #include "engine/side_files.h"
 #include "json_writer.h"
+#include "multiqc.h"
 
 #ifndef TOLP_VERSION
 #error "TOLP_VERSION must be defined by the build"
@@ -193,6 +194,35 @@ void write_multiqc_members(JsonWriter& json, const PreprocessRun& run, const std
   json.end_object().end_object();
 }
 
+const std::vector<GeneralStatsColumn> kGeneralStatsColumns = {
+    {"reads", "Reads in", "Reads (pairs, for paired input) in the input of tolp preprocess",
+     nullptr, "{:,.0f}", std::nullopt, "Blues"},
+    {"percent_kept", "% Kept", "Share of the reads (pairs) tolp preprocess kept", "%", "{:,.1f}",
+     100, "RdYlGn"},
+    {"percent_adapter", "% Adapter",
+     "Share of the reads tolp preprocess cut at an adapter (by the mates' overlap or an adapter "
+     "match)",
+     "%", "{:,.1f}", 100, "OrRd"},
+};
+
+// The sample's row of General Statistics, as R's preprocess_general_stats().
+std::string general_stats(const tolp_internal::PreprocessResult& result, const std::string& sample) {
+  uint64_t reads_in = 0, adapter_reads = 0;
+  for (const tolp_internal::MateCounts& mate : result.mates) {
+    reads_in += mate.reads_in;
+    for (const auto kind : {tolp_internal::kCutOverlap, tolp_internal::kCutMates,
+                            tolp_internal::kCutAdapter, tolp_internal::kCutPartial,
+                            tolp_internal::kCutShortEnd})
+      adapter_reads += mate.cuts[kind];
+  }
+  const tolp_internal::RecordCounts& records = result.records;
+  const GeneralStatsRow row = {static_cast<double>(records.input),
+                               percent(records.output, records.input),
+                               percent(adapter_reads, reads_in)};
+  return general_stats_section("tolp_preprocess_general_stats", "tolp preprocess",
+                               kGeneralStatsColumns, {{sample, row}});
+}
+
 const char* adapter_choice_name(tolp_internal::AdapterChoice choice) {
   switch (choice) {
     case tolp_internal::AdapterChoice::detect: return "detect";
@@ -331,6 +361,7 @@ std::vector<tolp_internal::NamedOutput> report_files(const std::string& path) {
   std::vector<tolp_internal::NamedOutput> files = {{path, "--report", 0}};
   const std::string multiqc_path = multiqc_report_path(path);
   if (multiqc_path != path) files.push_back({multiqc_path, "the MultiQC file of --report", 0});
+  files.push_back({general_stats_report_path(path), "the General Statistics file of --report", 0});
   return files;
 }
 
@@ -339,6 +370,12 @@ std::string report_sample_name(const std::string& path) {
   if (ends_with_json(stem)) stem.resize(stem.size() - 5);
   if (stem.size() > 4 && ends_with(stem, "_mqc")) stem.resize(stem.size() - 4);
   return stem;
+}
+
+std::string general_stats_report_path(const std::string& path) {
+  const MultiqcTarget target = {path.substr(0, path.size() - base_name(path).size()),
+                                report_sample_name(path)};
+  return multiqc_file(target, "tolp_preprocess_general_stats");
 }
 
 std::string multiqc_report_path(const std::string& path) {
@@ -375,6 +412,7 @@ std::vector<std::string> write_preprocess_report(const PreprocessRun& run, const
     multiqc.finish();
     files.push_back({multiqc_path, section.str()});
   }
+  files.push_back({general_stats_report_path(path), general_stats(run.result, sample)});
   tolp_internal::write_side_files(files);
   std::vector<std::string> written;
   for (const tolp_internal::SideFile& file : files) written.push_back(file.path);

@@ -2,7 +2,8 @@
 // tolp_preprocess(report = ) in R: tolp's own figures and, in the same
 // object, a MultiQC custom-content table section. MultiQC reads custom
 // content only from files named *_mqc.json, so that section is also
-// written to <stem>_mqc.json beside a report named otherwise.
+// written to <stem>_mqc.json beside a report named otherwise; the
+// sample's General Statistics columns go to a MultiQC file of their own.
 #ifndef TOLP_CLI_PREPROCESS_REPORT_H
 #define TOLP_CLI_PREPROCESS_REPORT_H
 
@@ -28,19 +29,23 @@ struct PreprocessRun {
 // run, since the report is written after it.
 void check_report_path(const std::string& path);
 
-// The files a report at `path` writes: the report and, unless `path` is
-// one already, its MultiQC file; named as the messages of the output
-// checks call them.
+// The files a report at `path` writes: the report, unless `path` is one
+// already its MultiQC file, and its General Statistics file; named as the
+// messages of the output checks call them.
 std::vector<tolp_internal::NamedOutput> report_files(const std::string& path);
 
 // "<folder>/A.json" and "<folder>/A_mqc.json" are both sample "A".
 std::string report_sample_name(const std::string& path);
 
+// The report's General Statistics file (cli/multiqc.h), beside it:
+// "<folder>/<sample>_tolp_preprocess_general_stats_mqc.json".
+std::string general_stats_report_path(const std::string& path);
+
 // The report's MultiQC file: `path` itself when named *_mqc.json.
 std::string multiqc_report_path(const std::string& path);
 
-// Writes the report and the MultiQC file as side files (engine/side_files.h:
-// both or neither, a failure is a WriteError or OpenError naming the file)
+// Writes the report and the MultiQC files as side files (engine/side_files.h:
+// all or none, a failure is a WriteError or OpenError naming the file)
 // and returns the paths written.
 std::vector<std::string> write_preprocess_report(const PreprocessRun& run, const std::string& path);
 

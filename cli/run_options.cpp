@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/options.h"
+#include "terminal_progress.h"
 
 namespace tolp_cli {
 
@@ -21,10 +22,32 @@ void add_format_setting(CLI::App& command, const std::string& flag, FormatSettin
 
 }  // namespace
 
-void add_run_options(CLI::App& command, RunOptions& options) {
+CLI::Validator whole_number(unsigned long long minimum) {
+  return CLI::Validator(
+      [minimum](const std::string& text) -> std::string {
+        const std::string wanted = "must be a whole number >= " + std::to_string(minimum);
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+          return wanted + ", not " + text;
+        try {
+          if (std::stoull(text) >= minimum) return "";
+        } catch (const std::out_of_range&) {
+          return "is too large: " + text;
+        }
+        return wanted + ", not " + text;
+      },
+      "");
+}
+
+void add_thread_option(CLI::App& command, RunOptions& options) {
   command.add_option("-t,--threads", options.threads, "Threads to use (1 = serial engine)")
       ->check(CLI::Range(1, std::numeric_limits<int>::max()))
       ->capture_default_str();
+  command.add_flag_callback("-q,--quiet", silence_progress,
+                            "No progress line (drawn only when standard error is a terminal)");
+}
+
+void add_run_options(CLI::App& command, RunOptions& options) {
+  add_thread_option(command, options);
   add_format_setting(command, "--blocksize", options.blocksize,
                      "Reads per block, 1 to 65535 (default 65535)");
   add_format_setting(command, "--tolp-level", options.tolp_level,

@@ -25,12 +25,22 @@ struct RunOptions {
   FormatSetting gzip_level{"gzip_compress_level"};
 };
 
-// Adds --threads, --blocksize, --tolp-level, --zstd-level and --gzip-level.
+// Adds --threads, --quiet, --blocksize, --tolp-level, --zstd-level and
+// --gzip-level: for the subcommands that write reads.
 void add_run_options(CLI::App& command, RunOptions& options);
+
+// Adds --threads and --quiet alone: for the subcommands that only read
+// (summary, count), where the format settings would change nothing.
+void add_thread_option(CLI::App& command, RunOptions& options);
 
 // Puts the format settings that were given into the engine's option store,
 // which checks their ranges: a bad one is an argument error.
 void apply_format_options(const RunOptions& options);
+
+// Checks a count given as text: digits only, at least `minimum`. CLI11
+// alone would read "-1" into an unsigned count as a huge one, and its
+// range checks print the bounds as floating point.
+CLI::Validator whole_number(unsigned long long minimum);
 
 // Runs one of the engine's own argument checks before anything is opened,
 // so that each range is checked in one place; a failure is an argument

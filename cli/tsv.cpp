@@ -1,5 +1,6 @@
 #include "tsv.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "printed_output.h"
@@ -19,6 +20,16 @@ void print_tsv(std::ostream& out, const TsvRow& header, const std::vector<TsvRow
   print_row(out, header);
   for (const TsvRow& row : rows) print_row(out, row);
   check_printed(out);
+}
+
+std::string tsv_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string tsv_number(const std::optional<double>& value) {
+  return value ? tsv_number(*value) : "NA";
 }
 
 std::ostream& table_stream(bool reads_on_stdout) { return reads_on_stdout ? std::cerr : std::cout; }

@@ -59,8 +59,10 @@ changed with \code{\link[=tolp_options]{tolp_options()}}: \code{blocksize} (read
 \code{\link[=tolp_quality_filter]{tolp_quality_filter()}}, \code{\link[=tolp_merge_pairs]{tolp_merge_pairs()}}.
 \item Quality control: \code{\link[=tolp_summary]{tolp_summary()}} (with \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} for
 quality quantiles, duplication levels, over-represented sequences and
-adapter content), figures by \code{ggplot2::autoplot()}, and a shareable
-HTML page by \code{\link[=tolp_report]{tolp_report()}}.
+adapter content), figures by \code{ggplot2::autoplot()}, a shareable
+HTML page by \code{\link[=tolp_report]{tolp_report()}}, and MultiQC files (General Statistics,
+line graphs) of summaries and preprocessing results by
+\code{\link[=tolp_multiqc]{tolp_multiqc()}}.
 \item Matching: \code{\link[=tolp_align]{tolp_align()}}; the counts
 that routing functions return are described in \link{tolp_counts}.
 \item Reads in R: \code{\link[=tolp_read_fastq]{tolp_read_fastq()}}, \code{\link[=tolp_write_fastq]{tolp_write_fastq()}} (data frames,

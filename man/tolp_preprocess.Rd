@@ -272,12 +272,16 @@ trimmed, too short, too many N, too long, low complexity, percent
 read-through, the adapters and how reads were cut). MultiQC only
 picks up custom content from files named \verb{*_mqc.json}, so unless the
 report is already named so, the MultiQC part is written beside it as
-\verb{<stem>_mqc.json} too. \verb{multiqc <folder>} on a folder of such reports
-gives one table for all samples.
+\verb{<stem>_mqc.json} too. The sample's columns of MultiQC's General
+Statistics (reads in, percent kept, percent of reads cut at an adapter)
+go to \verb{<stem>_tolp_preprocess_general_stats_mqc.json} beside it, as
+\code{\link[=tolp_multiqc]{tolp_multiqc()}} writes them. \verb{multiqc <folder>} on a folder of such
+reports gives one table for all samples and a row for each in General
+Statistics.
 
 The report files are outputs of the call like the reads: a report path
 that is an input or names the file of an output is refused before
-anything runs, both files are written under temporary names and renamed
+anything runs, all files are written under temporary names and renamed
 together, and when they cannot be written (a full disk) the call fails
 with a \code{tolp_write_error} naming the file (see \link{tolp_conditions}) and
 its read outputs are removed.

@@ -2,73 +2,80 @@
 % Please edit documentation in R/report.R
 \name{tolp_report}
 \alias{tolp_report}
-\title{A self-contained HTML quality-control report}
+\title{A self-contained, interactive HTML quality-control report}
 \usage{
-tolp_report(x, file = "qc.html", title = NULL)
+tolp_report(
+  x,
+  file = "qc.html",
+  title = NULL,
+  limits = tolp_qc_limits(),
+  phred33 = TRUE,
+  max_reads = NULL,
+  threads = getOption("tolp.threads", 1L)
+)
 }
 \arguments{
-\item{x}{A \code{\link[=tolp_summary]{tolp_summary()}} result, a \code{\link[=tolp_preprocess]{tolp_preprocess()}} result, or a
-named list of them (one per sample; unnamed ones are numbered).}
+\item{x}{A \code{\link[=tolp_summary]{tolp_summary()}} result, a \code{\link[=tolp_preprocess]{tolp_preprocess()}} result, the
+paths of one sample's FASTQ files (one, or two for pairs), or a named
+list of any of these (one per sample; unnamed ones are numbered). Paths
+are summarised with \code{detail = TRUE}.}
 
 \item{file}{Path of the HTML file to write.}
 
 \item{title}{Title of the page; by default "tolp quality report".}
+
+\item{limits}{The warn and fail limits the modules are graded by, as
+\code{\link[=tolp_qc_limits]{tolp_qc_limits()}} returns them.}
+
+\item{phred33, max_reads, threads}{How the samples given as paths are
+summarised (see \code{\link[=tolp_summary]{tolp_summary()}}); \code{threads} also summarises the files
+of preprocessing results.}
 }
 \value{
 \code{file}, invisibly.
 }
 \description{
-Writes one HTML file that holds everything it shows: figures as inline
-PNG images, its style sheet inline, and no reference to any other file or
-address, so it can be mailed or archived as it is.
+Writes one HTML page that holds everything it shows: its style sheet, its
+script, the plotting library plotly.js (from the plotly R package, stored
+compressed) and the samples' figures as one JSON object. It refers to no
+other file or address, so it can be mailed or archived as it is; it needs
+a browser from 2023 or later (one that has \code{DecompressionStream}).
 }
 \details{
-For each sample the page shows the basic statistics of every read end, a
-pass / warn / fail flag per module with the limits it was judged by, and
-the figures of \link[=autoplot.tolp_summary]{autoplot()}: quality per position,
-base content, read lengths, mean read quality, N content and, for pairs,
-insert sizes, and with the detail also sequence duplication, adapter
-content and the over-represented sequences. Quality boxes need the
-quantiles of
-\code{tolp_summary(detail = TRUE)}; without them the quality figure and flag
-use the mean. The limits (close to FastQC's) are:\tabular{lll}{
-   module \tab warn \tab fail \cr
-   lowest median quality at a position \tab below 28 \tab below 20 \cr
-   most common mean quality of a read \tab below 27 \tab below 20 \cr
-   largest A-T or G-C difference at a position \tab above 10 points \tab above 20 points \cr
-   GC share of all bases \tab outside 30-70 \% \tab outside 20-80 \% \cr
-   largest N share at a position \tab above 5 \% \tab above 20 \% \cr
-   read lengths \tab more than one length \tab - \cr
-   reads that deduplication would remove \tab above 20 \% \tab above 50 \% \cr
-   largest share of the reads held by one sequence \tab above 0.1 \% \tab above 1 \% \cr
-   largest share of reads with one adapter by a position \tab above 5 \% \tab above 10 \% \cr
-}
+Every sample is drawn in the same figure per module, and a selector above
+the figures chooses the samples and read ends shown: quality per position
+(median lines, with the 10-90 \% and 25-75 \% bands when one sample is
+chosen), base content, N content, GC content per read with FastQC's
+theoretical curve, mean quality per read, read lengths, duplication levels,
+adapter content, insert sizes of pairs and a per-tile heatmap of one chosen
+sample. The figures of sequence duplication, adapters and over-represented
+sequences need the tables of \code{tolp_summary(detail = TRUE)}; a module whose
+table a summary lacks is left out.
 
+A table has one row per sample and read end: its files, quality encoding
+and read limit (for samples the report summarised itself), reads, bases,
+lengths, GC, mean quality and the status of every module (FastQC's
+modules, graded by \code{limits}); the limits themselves are listed below the
+figures, with the over-represented sequences of each sample (the 20 most
+frequent per end).
 
-The last three (FastQC's limits), their figures and the table of
-over-represented sequences (the 20 most frequent per end) need the tables of
-\code{tolp_summary(detail = TRUE)}; a summary without them shows "no data"
-there.
+A \code{\link[=tolp_preprocess]{tolp_preprocess()}} result shows its counts and settings; while its
+inputs and outputs are still there, they are summarised as two more
+samples, "\if{html}{\out{<name>}}: before" and "\if{html}{\out{<name>}}: after", which a button overlays.
 
-Several samples, for example \code{list(before = qc1, after = qc2)}, get a
-table of their basic statistics side by side and one of their flags, then
-a section each. A \code{\link[=tolp_preprocess]{tolp_preprocess()}} result shows its counts, followed
-by summaries of its inputs and of its outputs ("before" and "after") as
-long as those files are still there.
-
-The page is written under a temporary name beside \code{file} and renamed
-once complete: a page that cannot be written (a full disk) fails with a
+The page is written under a temporary name beside \code{file} and renamed once
+complete: a page that cannot be written (a full disk) fails with a
 \code{tolp_write_error} naming \code{file} (see \link{tolp_conditions}) and leaves no
-partial page. \code{file} may not be one of the files the report reads (the
-inputs and outputs of a preprocessing result).
+partial page. \code{file} may not be one of the files the report reads.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")
 r2 <- system.file("extdata", "sample_R2.fastq.gz", package = "tolp")
-qc <- tolp_summary(c(r1, r2), detail = TRUE)
-page <- tolp_report(qc, tempfile(fileext = ".html"), title = "Sample pair")
-file.size(page)
-# Two samples side by side: all reads, and the first 500 pairs.
-first <- tolp_summary(c(r1, r2), max_reads = 500, detail = TRUE)
-tolp_report(list(all = qc, first_500 = first), tempfile(fileext = ".html"))
+if (requireNamespace("plotly", quietly = TRUE)) {
+  page <- tolp_report(list(pair = c(r1, r2)), tempfile(fileext = ".html"))
+  file.size(page)
+  # Two samples overlaid: all reads, and the first 500 pairs.
+  first <- tolp_summary(c(r1, r2), max_reads = 500, detail = TRUE)
+  tolp_report(list(all = c(r1, r2), first_500 = first), tempfile(fileext = ".html"))
+}
 }

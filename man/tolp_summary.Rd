@@ -34,8 +34,9 @@ the number of processors is capped at that number. Outputs and results
 are the same for any number.}
 
 \item{detail}{\code{TRUE} to add, per end, the quality quantiles and N share
-per position, the duplication levels, the over-represented sequences
-and the adapter content of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} with
+per position, the duplication levels, the over-represented sequences,
+the adapter content, the reads by mean quality, the GC content and
+the quality per tile of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} with
 \code{sequences = TRUE} (one second pass over the input), which
 \link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
 
@@ -66,9 +67,12 @@ when some pair overlapped; for reads over 1,000 bases
 \code{per_base_quality_quantiles_R1} (and \verb{_R2}): \code{position}, \code{q10}, \code{q25},
 \code{q50}, \code{q75}, \code{q90}, \code{n_fraction} (and \code{position_end} for reads over
 1,000 bases); and \code{duplication_levels_R1},
-\code{duplication_totals_R1}, \code{overrepresented_sequences_R1} and
-\code{adapter_content_R1} (and \verb{_R2}) as described at
-\code{\link[=tolp_summary_detail]{tolp_summary_detail()}}. It has \link[=print.tolp_summary]{print()},
+\code{duplication_totals_R1}, \code{overrepresented_sequences_R1},
+\code{adapter_content_R1}, \code{per_sequence_quality_R1} (\code{quality},
+\code{count}), \code{per_sequence_gc_R1} (\code{gc_percent}, \code{count},
+\code{theoretical}) and \code{per_tile_quality_R1} (\code{tile}, \code{position},
+\code{deviation}) (and \verb{_R2}) as described at \code{\link[=tolp_summary_detail]{tolp_summary_detail()}},
+measured as FastQC 0.11.9 measures them. It has \link[=print.tolp_summary]{print()},
 \link[=format.tolp_summary]{format()}, \link[=summary.tolp_summary]{summary()},
 \link[=as.data.frame.tolp_summary]{as.data.frame()} and
 \link[=plot.tolp_summary]{plot()} methods.

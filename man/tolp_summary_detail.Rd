@@ -27,7 +27,8 @@ the number of processors is capped at that number. Outputs and results
 are the same for any number.}
 
 \item{sequences}{\code{TRUE} to add the duplication levels, over-represented
-sequences and adapter content of each end.}
+sequences, adapter content, reads by mean quality, GC content and
+quality per tile of each end.}
 }
 \value{
 A list of data frames named \code{R1} (and \code{R2} for pairs), each with
@@ -42,7 +43,14 @@ row: \code{tracked_reads}, \code{distinct_sequences} among them, and
 reads, \code{source}, \code{NA} when nothing known matches) and
 \code{adapter_content_R1} (\code{position}, \code{adapter}, \code{fraction} of the
 reads; for grouped positions, of the reads whose k-mer starts at or
-before \code{position_end}), and the same four for R2.
+before \code{position_end}), \code{per_sequence_quality_R1} (\code{quality}, a
+read's mean score rounded down, and \code{count}; only qualities some read
+has), \code{per_sequence_gc_R1} (\code{gc_percent} 0 to 100, \code{count} and
+\code{theoretical}; 101 rows, none without reads) and
+\code{per_tile_quality_R1} (\code{tile}, \code{position}, \code{deviation}, and
+\code{position_end} for grouped positions; rows by tile as a number, then
+position; none when the names carry no tile), and the same seven for
+R2.
 }
 \description{
 Reads one FASTQ file, or the two files of a read pair in lock-step, and
@@ -65,23 +73,53 @@ does:
 reads (by read number) are tracked and their occurrences counted
 through the whole input; a read longer than 75 bases counts by its
 first 50. The share of distinct sequences and of reads at each
-duplication level (\code{"1"} to \code{"9"}, then \code{">10"}, \code{">50"}, \code{">100"},
-\code{">500"}, \code{">1k"}, \code{">5k"}, \code{">10k"}) is estimated from them,
-allowing for the sequences those first reads missed, and so is the
-share of reads that would remain after deduplication.
+duplication level (\code{"1"} to \code{"9"}, then \code{">10"} for 10 to 50 copies,
+\code{">50"} for 51 to 100, \code{">100"} for 101 to 500, \code{">500"} for 501 to
+1,000, \code{">1k"} for 1,001 to 5,000, \code{">5k"} for 5,001 to 10,000 and
+\code{">10k"} above, FastQC's bins) is estimated from them, allowing for
+the sequences those first reads missed, and so is the share of reads
+that would remain after deduplication.
 \item \strong{Over-represented sequences.} Tracked sequences (counted the same
 way) that make up more than 0.1 \% of the reads, most frequent first,
-with a possible source: the known Illumina adapter or primer (TruSeq
-read 1 and read 2 adapters, TruSeq universal adapter, Nextera read 1
-and read 2 adapters and transposase sequences, small RNA 3' and 5'
-adapters) or poly-A / poly-G run that shares at least 20 bases with
-the sequence or its reverse complement (or wholly holds a shorter
-sequence).
+with a possible source written as FastQC writes it, \code{"name (P\% over Lbp)"}: the known oligo that shares the longest stretch with the
+sequence (read from its first base against the oligo and against its
+reverse complement), a stretch of more than 20 bases with at most one
+mismatch (a second one ends it), \code{P} the share of
+matching bases in it rounded down; a sequence under 20 bases must lie
+wholly inside the oligo. The oligos are Illumina's (single-end,
+paired-end, DpnII and NlaIII expression, small RNA and multiplexing
+adapters and primers, PCR primer indexes 1 to 12, TruSeq adapters with
+indexes 1 to 27, TruSeq small RNA primers with indexes 1 to 48) under
+FastQC's names, for example "Illumina Paired End PCR Primer 2" for the
+dimers of GBS adapters; then, where none of those matches, the TruSeq
+and Nextera read-through adapters, Nextera transposase sequences and
+poly-A / poly-G runs, which FastQC does not name.
 \item \strong{Adapter content.} For each position, the share of reads in which a
-12-base adapter k-mer starts at or before it: Illumina Universal
-(\code{AGATCGGAAGAG}), Nextera (\code{CTGTCTCTTATA}), small RNA 3'
-(\code{TGGAATTCTCGG}), poly-A and poly-G. A read counts once per adapter,
-at its first match; an \code{N} breaks a k-mer.
+12-base adapter k-mer starts at or before it: FastQC's Illumina
+Universal (\code{AGATCGGAAGAG}), small RNA 3' (\code{TGGAATTCTCGG}), small RNA
+5' (\code{GATCGTCGGACT}), Nextera (\code{CTGTCTCTTATA}) and SOLiD small RNA
+(\code{CGCCTTGGCCGT}) adapters, then poly-A and poly-G. A read counts once
+per adapter, at its first match; an \code{N} breaks a k-mer.
+\item \strong{Reads by mean quality}, rounded down as FastQC bins them (the
+summary's \code{avg_read_quality} rounds to nearest).
+\item \strong{GC content} as FastQC models it: a read counts by its first bases
+(all of a read under 100 bases, the whole hundreds of one under
+1,000, the whole thousands of a longer one); \code{g} GC bases of \code{L}
+cover the percentages from \code{100 (g - 0.5) / L} to \code{100 (g + 0.5) / L},
+both rounded half up, and each percentage gets \code{1 / k} of the read,
+\code{k} being how many GC counts of that length cover it. The normal that
+FastQC draws beside it is centred on the highest bin (averaged with
+its neighbours that hold more than 90 \% of it), with the standard
+deviation of the counts around that centre, times the counts' total.
+\item \strong{Quality per tile}, as FastQC measures it: every tenth read (the
+10th, 20th, ...) counts under the tile of its name (the fifth field of
+\verb{@instrument:run:flowcell:lane:tile:x:y}, or the third of five- and
+six-field names, an integer; the name line is split at every colon,
+its comment included, as FastQC splits it), and a tile's figure at a
+position is its mean score there minus the mean of all tiles' means
+(a tile whose reads are shorter counts as a mean of 0 beyond them, as
+in FastQC). As in FastQC, the table is empty when such a read has no
+tile, and when more than 1,001 tiles turn up.
 }
 }
 \examples{
@@ -94,6 +132,9 @@ subset(detail$R2, q10 < 20)$position
 figures <- tolp_summary_detail(r1, sequences = TRUE)
 figures$duplication_totals_R1
 head(figures$overrepresented_sequences_R1)
+# GC content against FastQC's normal.
+gc <- figures$per_sequence_gc_R1
+sum(abs(gc$count - gc$theoretical)) / sum(gc$count)
 # Where the Illumina adapter reaches 1 \% of the reads, if anywhere.
 universal <- subset(figures$adapter_content_R1,
                     adapter == "Illumina Universal Adapter" & fraction > 0.01)

@@ -60,6 +60,9 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_check_side_files", as_dl_func(&_tolp_rcpp_tolp_check_side_files), 3},
     {"_tolp_rcpp_tolp_write_side_files", as_dl_func(&_tolp_rcpp_tolp_write_side_files), 2},
     {"_tolp_rcpp_tolp_remove_outputs", as_dl_func(&_tolp_rcpp_tolp_remove_outputs), 1},
+    {"_tolp_rcpp_json_scalars", as_dl_func(&_tolp_rcpp_json_scalars), 1},
+    {"_tolp_rcpp_tolp_qc_limits", as_dl_func(&_tolp_rcpp_tolp_qc_limits), 1},
+    {"_tolp_rcpp_tolp_qc_flags", as_dl_func(&_tolp_rcpp_tolp_qc_flags), 2},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 struct ChunkArguments {
   std::vector<std::string> input;
   std::vector<std::string> prefix;
-  double chunk_size = 0;
+  unsigned long long chunk_size = 0;
   std::string suffix = "fastq";
   RunOptions run;
 };
@@ -28,7 +28,8 @@ void add_chunk_command(CLI::App& app) {
       ->required();
   command->add_option("-o,--output-prefix", args->prefix, "One file name prefix per input")
       ->required();
-  command->add_option("--chunk-size", args->chunk_size, "Records per file")
+  command->add_option("--chunk-size", args->chunk_size, "Records per file, at least 1")
+      ->check(whole_number(0))
       ->required();
   command->add_option("--suffix", args->suffix, "Format of the files")
       ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp"}))
@@ -37,8 +38,9 @@ void add_chunk_command(CLI::App& app) {
   command->callback([args] {
     const RunPaths paths =
         prepare_one_per_input(args->input, args->prefix, "--output-prefix", args->run, false);
-    check_arguments([&] { check_chunk_size(args->chunk_size); });
-    run_tolp_chunk(paths.input, paths.output, args->suffix, args->chunk_size, args->run.threads);
+    const double chunk_size = static_cast<double>(args->chunk_size);
+    check_arguments([&] { check_chunk_size(chunk_size); });
+    run_tolp_chunk(paths.input, paths.output, args->suffix, chunk_size, args->run.threads);
   });
 }
 

@@ -24,7 +24,7 @@ void add_convert_command(CLI::App& app) {
   auto args = std::make_shared<ConvertArguments>();
   CLI::App* command = app.add_subcommand("convert", "Rewrite reads in another format");
   command->add_option("input", args->input, "Input files (\"-\" = standard input)")->required();
-  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+  command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required();
   add_run_options(*command, args->run);
   command->callback([args] {

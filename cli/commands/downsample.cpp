@@ -26,7 +26,7 @@ void add_downsample_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand("downsample", "Keep a share of the records");
   command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
       ->required();
-  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+  command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required();
   command->add_option("--amount", args->amount, "Share of records to keep, 0 to 1")
       ->required();

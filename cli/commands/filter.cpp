@@ -33,7 +33,7 @@ void add_filter_command(CLI::App& app) {
       "filter", "Keep reads (pairs: both mates) of good quality; prints kept and dropped");
   command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
       ->required();
-  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+  command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required();
   command->add_option("--min-mean-quality", args->min_mean_quality,
                       "A read whose mean score is below this fails")

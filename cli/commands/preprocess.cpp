@@ -138,7 +138,7 @@ void add_preprocess_command(CLI::App& app) {
   command->add_option("input", args->input, "R1, and R2 for pairs (\"-\" = standard input)")
       ->required()
       ->expected(1, 2);
-  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+  command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required()
       ->expected(1, 2);
   CLI::Option* adapter =
@@ -206,10 +206,9 @@ void add_preprocess_command(CLI::App& app) {
     }
     std::vector<std::string> given_outputs = args->output;
     given_outputs.insert(given_outputs.end(), args->unpaired.begin(), args->unpaired.end());
-    const auto output = output_paths(args->output);
-    const auto unpaired = output_paths(args->unpaired);
-    // Only one of all the outputs may be standard output.
-    output_paths(given_outputs);
+    const auto output = interleaved_output_paths(args->output);
+    const auto unpaired = interleaved_output_paths(args->unpaired);
+    refuse_standard_output_in_both(args->output, args->unpaired, "--unpaired");
     std::vector<tolp_internal::NamedOutput> named = tolp_internal::named_outputs("--output", output);
     for (const auto& path : tolp_internal::named_outputs("--unpaired", unpaired))
       named.push_back(path);

@@ -27,13 +27,13 @@ void add_slice_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand("slice", "Keep the first reads or reads by position");
   command->add_option("input", args->input, "Input files, mates in step (\"-\" = standard input)")
       ->required();
-  command->add_option("-o,--output", args->output, "One output per input (\"-\" = standard output)")
+  command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required();
   CLI::Option* head =
-      command->add_option("--head", args->head, "Keep the first N records")->check(CLI::PositiveNumber);
+      command->add_option("--head", args->head, "Keep the first N records")->check(whole_number(1));
   CLI::Option* indices =
       command->add_option("--indices", args->indices, "Keep the records at these 1-based positions")
-          ->check(CLI::PositiveNumber)
+          ->check(whole_number(1))
           ->delimiter(',');
   head->excludes(indices);
   command->callback([args, head, indices] {

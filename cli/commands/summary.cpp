@@ -1,17 +1,21 @@
 // tolp summary IN [IN2]: the quality-control tables of one file or a pair,
 // as TSV with one figure per line (end, table, key, name, value), the same
-// rows as as.data.frame() of the R summary, or as one JSON object.
+// rows as as.data.frame() of the R summary, or as one JSON object; --detail
+// adds the tables of tolp_summary(detail = TRUE) to either.
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "commands.h"
+#include "multiqc_summary.h"
 #include "ops/summary.h"
+#include "ops/summary_detail.h"
 #include "pair_check.h"
 #include "paths.h"
 #include "printed_output.h"
 #include "run_options.h"
+#include "summary_detail_tsv.h"
 #include "summary_json.h"
 #include "tsv.h"
 
@@ -27,6 +31,8 @@ struct SummaryArguments {
   unsigned long long max_reads = 0;
   std::string format = "tsv";
   bool check_pairs = true;
+  bool detail = false;  // also the detail pass, with its sequence figures
+  std::string multiqc;  // FOLDER_OR_STEM, empty: no MultiQC files
   RunOptions run;
 };
 
@@ -103,16 +109,33 @@ void add_summary_command(CLI::App& app) {
   command->add_option("--format", args->format, "Table format: tsv, or json for one JSON object")
       ->check(CLI::IsMember({"tsv", "json"}))
       ->capture_default_str();
+  command->add_flag("--detail", args->detail,
+                    "Also the detail tables of a second pass: quality quantiles, duplication, "
+                    "over-represented sequences, adapter content, reads by mean quality, GC "
+                    "content and quality per tile, measured as FastQC measures them");
+  command->add_option("--multiqc", args->multiqc,
+                      "Also write MultiQC files (General Statistics, line graphs): into this "
+                      "folder, named after the input, or as STEM_<section>_mqc.json for sample "
+                      "STEM");
   add_pair_check_option(*command, args->check_pairs);
-  add_run_options(*command, args->run);
+  add_thread_option(*command, args->run);
   command->callback([args] {
+    std::optional<MultiqcTarget> multiqc;
+    if (!args->multiqc.empty()) multiqc = multiqc_target(args->multiqc, args->input);
     const auto input = input_paths(args->input);
     apply_format_options(args->run);
     const tolp_internal::SummaryResult result =
         run_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
                           args->max_reads, args->run.threads, args->check_pairs);
+    // The first pass has checked the mates: the second reads the same records.
+    std::optional<tolp_internal::SummaryDetail> detail_tables;
+    if (args->detail)
+      detail_tables = run_tolp_summary_detail_sequences(input, !args->phred64, args->max_reads,
+                                                         args->run.threads);
+    const tolp_internal::SummaryDetail* detail_shown = detail_tables ? &*detail_tables : nullptr;
+    if (multiqc) write_multiqc_files(input, summary_multiqc_files(*multiqc, result, detail_shown));
     if (args->format == "json") {
-      print_summary_json(std::cout, args->input, result);
+      print_summary_json(std::cout, args->input, result, detail_shown);
       check_printed(std::cout);
       return;
     }
@@ -120,7 +143,9 @@ void add_summary_command(CLI::App& app) {
     for (size_t i = 0; i < result.ends.size(); ++i)
       add_end(rows, i == 0 ? "R1" : "R2", result.ends[i]);
     if (input.size() == 2) rows.add_counts("NA", "insert_size", result.insert_size);
-    print_tsv(std::cout, {"end", "table", "key", "name", "value"}, rows.rows());
+    std::vector<TsvRow> printed = rows.rows();
+    if (detail_shown != nullptr) add_detail_rows(printed, *detail_shown);
+    print_tsv(std::cout, {"end", "table", "key", "name", "value"}, printed);
   });
 }
 

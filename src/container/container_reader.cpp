@@ -56,9 +56,11 @@ void ContainerFileReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     }
   } catch (...) {
     reads.resize(filled);
+    count_delivered(filled);
     throw;
   }
   reads.resize(filled);
+  count_delivered(filled);
 }
 
 }  // namespace tolp_internal

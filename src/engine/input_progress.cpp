@@ -29,8 +29,10 @@ InputProgress current_input_progress() {
   InputProgress progress;
   if (current_scope == nullptr) return progress;
   progress.total = current_scope->total_;
-  for (const InputReader& reader : current_scope->readers_)
+  for (const InputReader& reader : current_scope->readers_) {
     progress.consumed += reader.reader().bytes_consumed();
+    progress.records += reader.reader().records_delivered();
+  }
   return progress;
 }
 

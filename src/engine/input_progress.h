@@ -16,6 +16,7 @@ namespace tolp_internal {
 struct InputProgress {
   uint64_t consumed = 0;  // bytes the readers have taken from their files
   uint64_t total = 0;     // sizes of the input files that are regular files
+  uint64_t records = 0;   // reads the readers have handed out, of all inputs
 };
 
 // Publishes `readers` (opened from `inputs`) as this thread's current run

@@ -36,6 +36,8 @@ class PrefetchedReader : public IReader {
   size_t read(char* buffer, size_t length) override;
   bool read_line(std::string& line) override;
   uint64_t bytes_consumed() const override { return input_.reader().bytes_consumed(); }
+  // Prefetched reads count as delivered already.
+  uint64_t records_delivered() const override { return input_.reader().records_delivered(); }
 
  private:
   void check_drained() const;

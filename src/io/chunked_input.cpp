@@ -9,11 +9,15 @@
 
 namespace tolp_internal {
 
-ChunkedInput::ChunkedInput(FileDescriptor file, size_t chunk)
+ChunkedInput::ChunkedInput(FileDescriptor file, size_t chunk, const std::string& head)
     : file_(std::move(file)),
-      chunk_(chunk),
-      buffer_(new unsigned char[kHistory + chunk]),
-      capacity_(kHistory + chunk) {}
+      chunk_(std::max(chunk, head.size())),
+      buffer_(new unsigned char[kHistory + chunk_]),
+      capacity_(kHistory + chunk_),
+      end_(head.size()),
+      uncounted_head_(head.size()) {
+  if (!head.empty()) std::memcpy(buffer_.get(), head.data(), head.size());
+}
 
 void ChunkedInput::unconsume(size_t n) {
   if (n > std::min(begin_, kHistory)) throw std::logic_error("ChunkedInput: gave back too much");
@@ -21,6 +25,10 @@ void ChunkedInput::unconsume(size_t n) {
 }
 
 bool ChunkedInput::ensure(size_t n) {
+  if (uncounted_head_ > 0) {
+    bytes_read_.fetch_add(uncounted_head_, std::memory_order_relaxed);
+    uncounted_head_ = 0;
+  }
   while (size() < n) {
     if (at_end_) return false;
     // Room for a whole chunk after the unread bytes: slide them (and the

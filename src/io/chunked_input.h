@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "io/file_descriptor.h"
 
@@ -19,10 +20,11 @@ class ChunkedInput {
  public:
   static constexpr size_t kHistory = 512;
 
-  // Takes an open descriptor; `chunk` is the size of one read. A failing
-  // read throws an OpenError with the system's reason alone, for the
-  // decoder to put in its own message.
-  ChunkedInput(FileDescriptor file, size_t chunk);
+  // Takes an open descriptor; `chunk` is the size of one read. `head`
+  // holds bytes already read from it (io/peeked_file.h), the first unread
+  // ones. A failing read throws an OpenError with the system's reason
+  // alone, for the decoder to put in its own message.
+  ChunkedInput(FileDescriptor file, size_t chunk, const std::string& head = std::string());
 
   const unsigned char* data() const { return buffer_.get() + begin_; }
   size_t size() const { return end_ - begin_; }
@@ -48,6 +50,9 @@ class ChunkedInput {
   size_t begin_ = 0;  // first unread byte
   size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
+  // The head's bytes count as read once the decoder first asks for bytes,
+  // as if they had been read then.
+  size_t uncounted_head_ = 0;
   std::atomic<uint64_t> bytes_read_{0};
 };
 

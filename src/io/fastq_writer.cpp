@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
@@ -31,7 +32,7 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
   }
   // Refused before anything is opened, so a failed call creates no file.
   if (is_fifo_path(path) && !tolp_fifo_supported())
-    throw std::runtime_error("FIFO outputs are unavailable on this platform");
+    throw ArgumentError("FIFO outputs are unavailable on this platform");
   return std::make_unique<PlainWriter>(path);
 }
 

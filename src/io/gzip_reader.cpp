@@ -24,9 +24,10 @@ namespace {
 constexpr size_t kInputChunk = size_t{1} << 20;
 constexpr size_t kWindowSize = size_t{256} << 10;
 
-FileDescriptor open_checked(const std::string& path) {
-  ensure_magic_prefix(path, kGzipSignature, "gzip");
-  return open_for_reading_or_throw(path, "gzip open failed: " + path);
+// The file to decode, once its first bytes are known to be gzip's.
+FileDescriptor checked_file(PeekedFile& peeked, const std::string& path) {
+  check_magic_prefix(peeked.head, path, kGzipSignature, "gzip");
+  return std::move(peeked.file);
 }
 
 // The bare reasons; refill() puts the path and "gzip read failed" around them.
@@ -65,9 +66,12 @@ struct GzipReader::ReadAhead {
 };
 
 GzipReader::GzipReader(const std::string& path, bool parallel_members)
+    : GzipReader(path, open_with_magic_prefix(path, kGzipSignature, "gzip"), parallel_members) {}
+
+GzipReader::GzipReader(const std::string& path, PeekedFile peeked, bool parallel_members)
     : WindowedReader(path, parallel_members),
       path_(path),
-      input_(open_checked(path), kInputChunk),
+      input_(checked_file(peeked, path), kInputChunk, peeked.head),
       // isal_inflate_init sets up what decoding reads; its tables need no zeroing.
       inflater_(new inflate_state) {
   isal_inflate_init(inflater_.get());

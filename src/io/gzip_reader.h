@@ -31,6 +31,7 @@
 
 #include "io/bgzf_batch.h"
 #include "io/chunked_input.h"
+#include "io/peeked_file.h"
 #include "io/windowed_reader.h"
 
 namespace tolp_internal {
@@ -40,6 +41,9 @@ class GzipReader : public WindowedReader {
   // Checks the gzip signature first, so a missing or foreign file reports
   // that rather than an open failure.
   explicit GzipReader(const std::string& path, bool parallel_members = false);
+  // Goes on from a file opened already, its first bytes in `peeked.head`
+  // (the signature is checked there).
+  GzipReader(const std::string& path, PeekedFile peeked, bool parallel_members);
 
   ~GzipReader() override;
   GzipReader(const GzipReader&) = delete;

@@ -2,12 +2,16 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "container/container_reader.h"
+#include "core/errors.h"
 #include "core/options.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/content_format.h"
 #include "io/gzip_reader.h"
+#include "io/peeked_file.h"
 #include "io/plain_reader.h"
 #include "io/stream_handles.h"
 #include "io/zstd_reader.h"
@@ -16,16 +20,39 @@ namespace tolp_internal {
 
 namespace {
 
-// The ending decides, except that a file named as plain FASTQ is read as
-// what its first bytes show.
-std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
-  PathFormat format = format_of(path);
-  if (format == PathFormat::fastq) {
-    if (is_fifo_path(path) && !tolp_fifo_supported())
-      throw std::runtime_error("FIFO inputs are unavailable on this platform");
-    format = format_of_content(path);
+bool is_regular_file(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A file named as plain FASTQ: opened once and read as what its first
+// bytes show, the decoder starting from the bytes looked at.
+std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_decode) {
+  if (is_fifo_path(path) && !tolp_fifo_supported())
+    throw ArgumentError("FIFO inputs are unavailable on this platform");
+  PeekedFile peeked = peek_file(path, kContentHeadSize, "plain open failed: " + path);
+  switch (format_of_head(peeked.head)) {
+    case PathFormat::fastq_gzip:
+      return std::make_unique<GzipReader>(path, std::move(peeked), parallel_decode);
+    case PathFormat::fastq_zstd:
+      return std::make_unique<ZstdReader>(path, std::move(peeked), kStreamBufferSize,
+                                          parallel_decode);
+    case PathFormat::tolp_file:
+      // The container reader opens the file by its name, which a stream
+      // read from already cannot give again.
+      if (!is_regular_file(path))
+        throw OpenError("a .tolp file cannot be read from a stream (standard input or a pipe): " +
+                            path + "; give the file itself",
+                        path);
+      return std::make_unique<ContainerFileReader>(path);
+    default:
+      return std::make_unique<PlainReader>(path, std::move(peeked), parallel_decode);
   }
-  switch (format) {
+}
+
+// The ending decides, except for a file named as plain FASTQ.
+std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
+  switch (format_of(path)) {
     case PathFormat::tolp_file:
       return std::make_unique<ContainerFileReader>(path);
     case PathFormat::fastq_gzip:
@@ -33,7 +60,7 @@ std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_deco
     case PathFormat::fastq_zstd:
       return std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode);
     default:
-      return std::make_unique<PlainReader>(path, parallel_decode);
+      return open_by_content(path, parallel_decode);
   }
 }
 

@@ -1,5 +1,6 @@
 // Owning holder of the reader for one input path, chosen by its ending
-// (a regular file named as plain FASTQ: by its first bytes).
+// (a file named as plain FASTQ, a pipe or standard input among them: by
+// its first bytes, read once).
 #ifndef TOLP_IO_INPUT_READER_H
 #define TOLP_IO_INPUT_READER_H
 

@@ -20,6 +20,26 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+// The folder part of `path` as written ("." for a bare file name).
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Why `path` could not be created: a missing folder is named as such,
+// since the system's "No such file or directory" reads as if the file
+// itself were expected to exist.
+std::string open_reason(const std::string& path, int error) {
+  if (error != ENOENT) return reason(error);
+  const std::string folder = folder_of(path);
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT)
+    return "the folder " + folder + " does not exist";
+  return reason(error);
+}
+
 // The file that renaming must replace: a symbolic link is followed, so that
 // the file it points to gets the new content and the link stays a link.
 std::string rename_target(const std::string& path) {
@@ -59,7 +79,10 @@ std::string incomplete_file_prefix(const std::string& path) { return path + ".to
 OutputFile::OutputFile(const std::string& path, const std::string& open_failure) : path_(path) {
   if (written_in_place(path)) {
     fd_ = open_for_writing(path);
-    if (!fd_.is_open()) throw OpenError(open_failure + path + ": " + reason(errno), path);
+    if (!fd_.is_open()) {
+      const int error = errno;
+      throw OpenError(open_failure + path + ": " + open_reason(path, error), path);
+    }
     return;
   }
   target_ = rename_target(path);
@@ -80,7 +103,7 @@ OutputFile::OutputFile(const std::string& path, const std::string& open_failure)
       if (fd_.is_open()) return;
     }
     if (error != EEXIST || attempt == 100)
-      throw OpenError(open_failure + path + ": " + reason(error), path);
+      throw OpenError(open_failure + path + ": " + open_reason(path, error), path);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/file_descriptor.h"
+#include "io/peeked_file.h"
 #include "io/windowed_reader.h"
 
 namespace tolp_internal {
@@ -18,6 +19,8 @@ class PlainReader : public WindowedReader {
   // the file cannot be opened.
   // `parallel_parse`: blocks of reads are built on oneTBB's threads.
   explicit PlainReader(const std::string& path, bool parallel_parse = false);
+  // Goes on from a file opened already, whose first bytes are `peeked.head`.
+  PlainReader(const std::string& path, PeekedFile peeked, bool parallel_parse);
 
   // Bytes one refill takes from the file: large enough that a refill, and
   // a record cut by one, is rare.
@@ -34,6 +37,7 @@ class PlainReader : public WindowedReader {
   std::string path_;
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
+  size_t head_size_ = 0;  // bytes of the peeked head in the buffer, handed out by the first refill
   bool at_end_ = false;
   std::atomic<uint64_t> consumed_{0};
 };

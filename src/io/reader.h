@@ -4,6 +4,7 @@
 #ifndef TOLP_IO_READER_H
 #define TOLP_IO_READER_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,13 @@ class IReader {
   // compressed file), for progress reports; any thread may ask while the
   // reader works. 0 where there is no file.
   virtual uint64_t bytes_consumed() const { return 0; }
+  // Records read_block has handed out so far, for progress reports; any
+  // thread may ask while the reader works. 0 for readers that do not count
+  // (those using the default read_block); a reader over another reader
+  // answers for it.
+  virtual uint64_t records_delivered() const {
+    return records_delivered_.load(std::memory_order_relaxed);
+  }
 
  protected:
   IReader() = default;
@@ -39,6 +47,10 @@ class IReader {
   explicit IReader(std::string source) : source_(std::move(source)) {}
 
   const std::string& source() const { return source_; }
+  // Called by read_block with the records it hands out.
+  void count_delivered(size_t records) {
+    records_delivered_.fetch_add(records, std::memory_order_relaxed);
+  }
   // Whether the line that read_line gave last ended with '\n'. Only then is
   // a short last quality line a sign of a cut input; a reader that cannot
   // tell answers true.
@@ -57,6 +69,7 @@ class IReader {
 
  private:
   std::string source_;
+  std::atomic<uint64_t> records_delivered_{0};
 };
 
 }  // namespace tolp_internal

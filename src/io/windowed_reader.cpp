@@ -55,11 +55,13 @@ void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     filled += slice.records;
     if (slice.fault) {
       reads.resize(filled);
+      count_delivered(filled);
       std::rethrow_exception(slice.fault);
     }
     if (slice.records < wanted && !slice.bytes_full) break;
   }
   reads.resize(filled);
+  count_delivered(filled);
 }
 
 bool WindowedReader::next_window() {

@@ -1,6 +1,8 @@
 #include "io/zstd_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -9,14 +11,23 @@
 namespace tolp_internal {
 
 ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse)
+    : ZstdReader(path, open_with_magic_prefix(path, kZstdSignature, "zstd"), buffer_size,
+                 parallel_parse) {}
+
+ZstdReader::ZstdReader(const std::string& path, PeekedFile peeked, size_t buffer_size,
+                       bool parallel_parse)
     : WindowedReader(path, parallel_parse),
       path_(path),
-      buffer_size_(buffer_size),
-      input_(new char[buffer_size]),
-      output_(new char[buffer_size]) {
+      buffer_size_(std::max(buffer_size, peeked.head.size())),
+      input_(new char[buffer_size_]),
+      output_(new char[buffer_size_]) {
   window_.data = output_.get();
-  ensure_magic_prefix(path, kZstdSignature, "zstd");
-  file_ = open_for_reading_or_throw(path, "zstd open failed: " + path);
+  check_magic_prefix(peeked.head, path, kZstdSignature, "zstd");
+  file_ = std::move(peeked.file);
+  // The bytes looked at are the decoder's first input.
+  std::memcpy(input_.get(), peeked.head.data(), peeked.head.size());
+  input_size_ = peeked.head.size();
+  uncounted_head_ = input_size_;
   stream_.reset(ZSTD_createDStream());
   if (!stream_) throw std::runtime_error("ZSTD_createDCtx failed");
   const size_t rc = ZSTD_initDStream(stream_.get());
@@ -26,6 +37,9 @@ ZstdReader::ZstdReader(const std::string& path, size_t buffer_size, bool paralle
 
 bool ZstdReader::refill() {
   if (failure_) std::rethrow_exception(failure_);
+  // The head counts as read with the first refill, as if read then.
+  consumed_.fetch_add(uncounted_head_, std::memory_order_relaxed);
+  uncounted_head_ = 0;
   try {
     while (!decode_step()) {
       if (input_position_ < input_size_ || output_was_full_) continue;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "io/file_descriptor.h"
+#include "io/peeked_file.h"
 #include "io/windowed_reader.h"
 #include "io/stream_handles.h"
 
@@ -20,6 +21,9 @@ class ZstdReader : public WindowedReader {
  public:
   // `parallel_parse`: blocks of reads are built on oneTBB's threads.
   ZstdReader(const std::string& path, size_t buffer_size, bool parallel_parse = false);
+  // Goes on from a file opened already, its first bytes in `peeked.head`
+  // (the signature is checked there).
+  ZstdReader(const std::string& path, PeekedFile peeked, size_t buffer_size, bool parallel_parse);
 
 
  public:
@@ -50,6 +54,7 @@ class ZstdReader : public WindowedReader {
   // must not depend on that.)
   bool output_was_full_ = false;
   std::exception_ptr failure_;  // the first failure, thrown again by every later refill
+  size_t uncounted_head_ = 0;   // bytes of the peeked head not yet in consumed_
   std::atomic<uint64_t> consumed_{0};
 };
 

@@ -22,10 +22,14 @@ struct AdapterKmer {
   const char* kmer;
 };
 
-inline constexpr std::array<AdapterKmer, 5> kAdapterKmers = {{
+// FastQC's adapters in its order, then runs of A and G (as among the
+// possible sources of over-represented sequences, ops/known_sequences.h).
+inline constexpr std::array<AdapterKmer, 7> kAdapterKmers = {{
     {"Illumina Universal Adapter", "AGATCGGAAGAG"},
-    {"Nextera Transposase Sequence", "CTGTCTCTTATA"},
     {"Illumina Small RNA 3' Adapter", "TGGAATTCTCGG"},
+    {"Illumina Small RNA 5' Adapter", "GATCGTCGGACT"},
+    {"Nextera Transposase Sequence", "CTGTCTCTTATA"},
+    {"SOLID Small RNA Adapter", "CGCCTTGGCCGT"},
     {"Poly-A", "AAAAAAAAAAAA"},
     {"Poly-G", "GGGGGGGGGGGG"},
 }};

@@ -103,13 +103,16 @@ constexpr const char* kLevels[] = {"1",   "2",    "3",    "4",    "5",   "6",
                                    ">500", ">1k", ">5k",  ">10k"};
 constexpr size_t kLevelCount = sizeof(kLevels) / sizeof(kLevels[0]);
 
+// FastQC's bins: a label ">n" holds the levels above the previous bound up
+// to and including the next one (">10" is 10 to 50 copies, ">50" is 51 to
+// 100, ... ">5k" is 5,001 to 10,000, ">10k" above).
 size_t level_slot(uint64_t level) {
-  if (level >= 10000) return 15;
-  if (level >= 5000) return 14;
-  if (level >= 1000) return 13;
-  if (level >= 500) return 12;
-  if (level >= 100) return 11;
-  if (level >= 50) return 10;
+  if (level > 10000) return 15;
+  if (level > 5000) return 14;
+  if (level > 1000) return 13;
+  if (level > 500) return 12;
+  if (level > 100) return 11;
+  if (level > 50) return 10;
   if (level >= 10) return 9;
   return static_cast<size_t>(level - 1);
 }

@@ -82,7 +82,9 @@ class DuplicationCounter {
 };
 
 struct DuplicationRow {
-  const char* level;  // "1" .. "9", ">10", ">50", ">100", ">500", ">1k", ">5k", ">10k"
+  // "1" .. "9", ">10" (10 to 50 copies), ">50" (51 to 100), ">100", ">500",
+  // ">1k", ">5k" (5,001 to 10,000), ">10k" (more)
+  const char* level;
   double distinct_percent;  // of the distinct sequences
   double reads_percent;     // of the reads
 };

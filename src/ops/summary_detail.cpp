@@ -24,8 +24,7 @@ void DetailAccum::add_read(const tolp::Read& read, int offset) {
   const size_t len = read.sequence.size();
   positions.reach(len);
   positions.for_each_position(len, [&read, offset](ScoreCounts& at, size_t j) {
-    const int value = static_cast<unsigned char>(read.quality[j]) - offset;
-    ++at.scores[std::clamp(value, 0, kMaxDetailScore)];
+    ++at.scores[detail_score(read.quality[j], offset)];
     const char base = read.sequence[j];
     if (base == 'N' || base == 'n') ++at.n;
   });
@@ -78,6 +77,9 @@ struct DetailPart {
   DetailAccum quality;
   AdapterAccum adapters;
   DuplicationPart duplication;
+  SequenceQualityAccum mean_quality;
+  GcAccum gc;
+  TileAccum tiles;
 };
 
 }  // namespace
@@ -105,7 +107,12 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
         part.quality.add_read(read, offset);
         if (!sequences) continue;
         const bool counted = is_tabulated(read);
-        if (counted) part.adapters.add_read(read.sequence);
+        if (counted) {
+          part.adapters.add_read(read.sequence);
+          part.mean_quality.add_read(read.quality, offset);
+          part.gc.add_read(read.sequence);
+          part.tiles.add_read(range.index_of(j), read.name, read.quality, offset);
+        }
         duplication[e]->count(part.duplication,
                               counted ? std::optional<std::string_view>(read.sequence)
                                       : std::nullopt,
@@ -120,15 +127,23 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
   for (size_t e = 0; e < ends; ++e) {
     DetailAccum quality;
     AdapterAccum adapters;
-    parts[e]->for_each([&quality, &adapters](const DetailPart& part) {
+    SequenceQualityAccum mean_quality;
+    GcAccum gc;
+    TileAccum tiles;
+    parts[e]->for_each([&](const DetailPart& part) {
       quality.add(part.quality);
       adapters.add(part.adapters);
+      mean_quality.add(part.mean_quality);
+      gc.add(part.gc);
+      tiles.add(part.tiles);
     });
     result.ends.push_back(detail_rows(quality));
     if (!sequences) continue;
     const CountedSequences counted = duplication[e]->finish();
     result.sequences.push_back({duplication_figures(counted), overrepresented_rows(counted),
-                                adapter_content_rows(adapters)});
+                                adapter_content_rows(adapters),
+                                per_sequence_quality_rows(mean_quality),
+                                per_sequence_gc_rows(gc), per_tile_quality_rows(tiles)});
   }
   return result;
 }

@@ -2,8 +2,9 @@
 // from a histogram of scores at each position, and the share of N bases,
 // for each read end; on request, in the same pass, the figures about whole
 // sequences (duplication levels, over-represented sequences, adapter
-// content). Read with the same rules as the summary (reads without bases,
-// or whose quality length differs, are left out).
+// content, reads by mean quality, GC content, quality per tile). Read with
+// the same rules as the summary (reads without bases, or whose quality
+// length differs, are left out).
 #ifndef TOLP_OPS_SUMMARY_DETAIL_H
 #define TOLP_OPS_SUMMARY_DETAIL_H
 
@@ -17,6 +18,9 @@
 #include "ops/binned_positions.h"
 #include "ops/duplication.h"
 #include "ops/overrepresented.h"
+#include "ops/per_sequence_gc.h"
+#include "ops/per_sequence_quality.h"
+#include "ops/per_tile_quality.h"
 
 namespace tolp_internal {
 
@@ -24,9 +28,6 @@ namespace tolp_internal {
 inline bool is_tabulated(const tolp::Read& read) {
   return !read.sequence.empty() && read.quality.size() == read.sequence.size();
 }
-
-// Scores above this are counted as this: Phred+33 printable bytes end at 126.
-constexpr int kMaxDetailScore = 93;
 
 // Counts of one position (or one bin of positions) of a read end.
 struct ScoreCounts {
@@ -62,6 +63,9 @@ struct SequenceFigures {
   DuplicationFigures duplication;
   std::vector<OverrepresentedRow> overrepresented;
   std::vector<AdapterContentRow> adapter_content;
+  std::vector<SequenceQualityRow> per_sequence_quality;
+  std::vector<GcRow> per_sequence_gc;
+  std::vector<TileRow> per_tile_quality;
 };
 
 struct SummaryDetail {

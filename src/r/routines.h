@@ -49,6 +49,9 @@ SEXP _tolp_rcpp_tolp_summary_checked(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_check_side_files(SEXP, SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_write_side_files(SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_remove_outputs(SEXP);
+SEXP _tolp_rcpp_json_scalars(SEXP);
+SEXP _tolp_rcpp_tolp_qc_limits(SEXP);
+SEXP _tolp_rcpp_tolp_qc_flags(SEXP, SEXP);
 }
 
 #endif

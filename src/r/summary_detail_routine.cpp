@@ -1,6 +1,6 @@
 // .Call glue of the per-position summary detail: one data frame per read
 // end, in a list named R1 (and R2 for pairs); with the sequence figures,
-// four more data frames per end after those.
+// seven more data frames per end after those.
 #include <Rcpp.h>
 
 #include "ops/summary_detail.h"
@@ -91,9 +91,50 @@ Rcpp::DataFrame adapter_content_frame(const std::vector<tolp_internal::AdapterCo
       rows);
 }
 
+Rcpp::DataFrame per_sequence_quality_frame(
+    const std::vector<tolp_internal::SequenceQualityRow>& rows) {
+  const R_xlen_t n = static_cast<R_xlen_t>(rows.size());
+  Rcpp::IntegerVector quality(n);
+  Rcpp::NumericVector count(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    quality[i] = rows[i].quality;
+    count[i] = static_cast<double>(rows[i].count);
+  }
+  return Rcpp::DataFrame::create(Named("quality") = quality, Named("count") = count);
+}
+
+Rcpp::DataFrame per_sequence_gc_frame(const std::vector<tolp_internal::GcRow>& rows) {
+  const R_xlen_t n = static_cast<R_xlen_t>(rows.size());
+  Rcpp::IntegerVector gc_percent(n);
+  Rcpp::NumericVector count(n), theoretical(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    gc_percent[i] = rows[i].gc_percent;
+    count[i] = rows[i].count;
+    theoretical[i] = rows[i].theoretical;
+  }
+  return Rcpp::DataFrame::create(Named("gc_percent") = gc_percent, Named("count") = count,
+                                 Named("theoretical") = theoretical);
+}
+
+Rcpp::DataFrame per_tile_quality_frame(const std::vector<tolp_internal::TileRow>& rows) {
+  const R_xlen_t n = static_cast<R_xlen_t>(rows.size());
+  Rcpp::CharacterVector tile(n);
+  Rcpp::IntegerVector position(n);
+  Rcpp::NumericVector deviation(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    tile[i] = rows[i].tile;
+    position[i] = rows[i].position;
+    deviation[i] = rows[i].deviation;
+  }
+  return tolp_internal::with_position_end(
+      Rcpp::DataFrame::create(Named("tile") = tile, Named("position") = position,
+                              Named("deviation") = deviation, Named("stringsAsFactors") = false),
+      rows);
+}
+
 // R1 (and R2) quantile tables, then, when the pass counted them, each
-// end's duplication levels and totals, over-represented sequences and
-// adapter content.
+// end's duplication levels and totals, over-represented sequences,
+// adapter content, reads by mean quality, GC content and quality per tile.
 Rcpp::List detail_list(const tolp_internal::SummaryDetail& detail) {
   Rcpp::List list;
   const std::string ends[] = {"R1", "R2"};
@@ -105,12 +146,16 @@ Rcpp::List detail_list(const tolp_internal::SummaryDetail& detail) {
     list["duplication_totals_" + ends[e]] = duplication_totals_frame(figures.duplication);
     list["overrepresented_sequences_" + ends[e]] = overrepresented_frame(figures.overrepresented);
     list["adapter_content_" + ends[e]] = adapter_content_frame(figures.adapter_content);
+    list["per_sequence_quality_" + ends[e]] = per_sequence_quality_frame(figures.per_sequence_quality);
+    list["per_sequence_gc_" + ends[e]] = per_sequence_gc_frame(figures.per_sequence_gc);
+    list["per_tile_quality_" + ends[e]] = per_tile_quality_frame(figures.per_tile_quality);
   }
   return list;
 }
 
 // Both routines take the same arguments; `sequences` adds the sequence
-// figures (duplication, over-represented sequences, adapter content).
+// figures (duplication, over-represented sequences, adapter content, mean
+// quality, GC content, tiles).
 SEXP summary_detail_routine(SEXP inputSEXP, SEXP phred33SEXP, SEXP maxReadsSEXP,
                             SEXP threadsSEXP, bool sequences) {
   return call_guarded([&]() -> SEXP {

@@ -31,7 +31,8 @@ Could not convert: --zstd-level = x.5|convert {R1} -o out.zst --zstd-level x.5
 .mem paths exist only inside an R session|convert {R1} -o reads.mem
 .mem paths exist only inside an R session|convert reads.mem -o out.fastq
 "-" (standard input) can be given only once|convert - - -o a.fastq b.fastq
-"-" (standard output) can be given only once|filter {R1} {R1} -o - -
+--unpaired cannot be "-" too|preprocess {R1} {R1} -o - - --unpaired - u.fastq
+--unmerged cannot be "-" too|merge {R1} {R1} -o - --unmerged - -
 --output cannot be "-"|demux {R1} -o - -b ACGT
 --barcode is required|demux {R1} -o out_{barcode}.fastq
 max_distance must be non-negative|demux {R1} -o out_{barcode}.fastq -b ACGT --max-distance -1
@@ -59,11 +60,37 @@ give one of --head and --indices|slice {R1} -o out.fastq
 --head excludes --indices|slice {R1} -o out.fastq --head 2 --indices 3
 amount must between 0 and 1|downsample {R1} -o out.fastq --amount 2
 error_rate must be >= 0 and < 1|preprocess {R1} -o out.fastq --error-rate 1
-chunk_size must be >= 1|chunk {R1} -o part_ --chunk-size 0.5
+chunk_size must be >= 1|chunk {R1} -o part_ --chunk-size 0
+--chunk-size: must be a whole number >= 0, not 0.5|chunk {R1} -o part_ --chunk-size 0.5
+--chunk-size: must be a whole number >= 0, not -1|chunk {R1} -o part_ --chunk-size -1
+--chunk-size: must be a whole number >= 0, not 1e3|chunk {R1} -o part_ --chunk-size 1e3
+--chunk-size: is too large|chunk {R1} -o part_ --chunk-size 99999999999999999999999
+--head: must be a whole number >= 1, not 1.5|slice {R1} -o out.fastq --head 1.5
+--head: must be a whole number >= 1, not -2|slice {R1} -o out.fastq --head -2
+--indices: must be a whole number >= 1, not 0|slice {R1} -o out.fastq --indices 1,0
+--threads: Value 1.5 not in range|convert {R1} -o out.fastq --threads 1.5
+--output cannot be "-"|demux {R1} {R1} -o - - -b ACGT
+--output-prefix cannot be "-"|chunk {R1} {R1} -o - - --chunk-size 10
+input: At least 2 required but received 1|merge {R1} -o merged.fastq
+--unmerged: At least 2 required but received 1|merge {R1} {R1} -o merged.fastq --unmerged u.fastq
+min_overlap must be >= 1|merge {R1} {R1} -o merged.fastq --min-overlap 0
+max_mismatch_rate must be between 0 and 1|merge {R1} {R1} -o merged.fastq --max-mismatch-rate 1.5
+--consensus-mode: foo not in|merge {R1} {R1} -o merged.fastq --consensus-mode foo
+name the same file|merge {R1} {R1} -o merged.fastq --unmerged u.fastq merged.fastq
+--adapter is required|trim-5p {R1} -o out.fastq
+max_distance must be non-negative|trim-5p {R1} -o out.fastq -a ACGT --max-distance -1
+--output needs one path per input (2), not 1|trim-5p {R1} {R1} -o out.fastq -a ACGT
+--barcode is required|count {R1}
+max_distance must be non-negative|count {R1} -b ACGT --max-distance -1
+Could not convert: --max-distance = 1.5|count {R1} -b ACGT --max-distance 1.5
+The following argument was not expected: --gzip-level|count {R1} -b ACGT --gzip-level 3
+The following argument was not expected: --zstd-level|summary {R1} --zstd-level 3
 --amount is required|downsample {R1} -o out.fastq
 --suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
 --output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10
 --format: xml not in|summary {R1} --format xml
+FIFO outputs are unavailable on this platform|convert {R1} -o reads.fifo
+FIFO inputs are unavailable on this platform|convert reads.fifo -o out.fastq
 CASES
 
 shows_help() {
@@ -71,7 +98,29 @@ shows_help() {
   grep -q "^Usage: .*tolp $1" "$work/help.out" && grep -q -- "--threads" "$work/help.out" &&
     [ ! -s "$work/help.err" ]
 }
-for command in convert filter demux preprocess concat slice downsample chunk; do
+for command in convert filter demux preprocess concat slice downsample chunk merge trim-5p count; do
   check "--help: $command" shows_help "$command"
 done
 check "--help: program" sh -c '"$0" --help | grep -q "^Subcommands:"' "$tolp"
+
+# The version compiled in is the package's, from DESCRIPTION.
+shows_version() {
+  local version
+  version=$(sed -n 's/^Version:[[:space:]]*//p' "$root/DESCRIPTION")
+  [ "$("$tolp" --version)" = "tolp $version" ]
+}
+check "--version" shows_version
+
+# Compression levels are options only where files are written; "- -" is
+# explained where mates can be interleaved on standard output.
+options_where_they_mean_something() {
+  local command
+  for command in summary count; do
+    "$tolp" "$command" --help | grep -q -- "--gzip-level" && { echo "$command"; return 1; }
+  done
+  for command in convert filter preprocess slice downsample trim-5p merge; do
+    "$tolp" "$command" --help | grep -q -- "--gzip-level" || { echo "$command"; return 1; }
+    "$tolp" "$command" --help | grep -q -- 'interleaved' || { echo "$command"; return 1; }
+  done
+}
+check "options shown where they mean something" options_where_they_mean_something

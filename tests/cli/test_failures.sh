@@ -44,8 +44,8 @@ done <<'CASES'
 3|missing.fastq|downsample {MISSING} -o out.fastq --amount 0.5
 3|missing.fastq|chunk {MISSING} -o part_ --chunk-size 10
 3|folder.fastq: Is a directory|convert {WORK}/folder.fastq -o out.fastq
-3|no/out.fastq: No such file or directory|convert {R1} -o no/out.fastq
-3|no/out.tolp: No such file or directory|filter {R1} -o no/out.tolp --threads 2
+3|Failed to open no/out.fastq: the folder no does not exist|convert {R1} -o no/out.fastq
+3|no/out.tolp: the folder no does not exist|filter {R1} -o no/out.tolp --threads 2
 4|truncated.fastq.gz|convert {TRUNCATED} -o out.fastq --blocksize 10
 4|truncated.fastq.gz|filter {TRUNCATED} -o out.tolp --blocksize 10 --threads 2
 4|truncated.fastq.gz|preprocess {TRUNCATED} -o out.fastq.zst --blocksize 10

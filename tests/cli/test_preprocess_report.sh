@@ -59,8 +59,8 @@ report_and_counts() {
   "$tolp" preprocess "$R1" -o "$folder/out.fastq" --report "$folder/A.json" > "$folder/counts.tsv" ||
     return 1
   head -n 1 "$folder/counts.tsv" | grep -q "^section" &&
-    [ "$(ls "$folder" | tr '\n' ' ')" = "A.json A_mqc.json counts.tsv out.fastq " ] &&
-    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["sample"] == "A" and r["data"].keys() == {"A"}, r["sample"]; assert json.load(open(sys.argv[2]))["data"].keys() == {"A"}' \
-      "$folder/A.json" "$folder/A_mqc.json"
+    [ "$(ls "$folder" | tr '\n' ' ')" = "A.json A_mqc.json A_tolp_preprocess_general_stats_mqc.json counts.tsv out.fastq " ] &&
+    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["sample"] == "A" and r["data"].keys() == {"A"}, r["sample"]; assert all(json.load(open(f))["data"].keys() == {"A"} for f in sys.argv[2:])' \
+      "$folder/A.json" "$folder/A_mqc.json" "$folder/A_tolp_preprocess_general_stats_mqc.json"
 }
 check "report: beside the counts, sample named after the file" report_and_counts

@@ -24,7 +24,9 @@ run_same_as_r_case() {
   arguments=${arguments//\{OUT\}/$out}
   local -a words
   read -r -a words <<< "$arguments"
-  "$tolp" "${words[@]}" > "$work/cli/$name.tsv" || return 1
+  # In the case's folder, as in R, so relative paths (which reports
+  # record) read the same.
+  (cd "$out" && "$tolp" "${words[@]}") > "$work/cli/$name.tsv" || return 1
   same_files "$work/r/$name" "$out" && same_counts "$name" "${words[0]}"
 }
 

@@ -33,3 +33,91 @@ check "stdin to stdout" pipe_through
 check "regular file on stdin" redirected_gzip_input
 check "stdout appended with >>" appended_output
 check "stdin paired with a file" paired_from_stdin
+
+# Standard input and named pipes are read as their first bytes show
+# (gzip, Zstandard, else plain FASTQ), whatever their name, without losing
+# the bytes looked at: FILE is fed through VIA ("-", /dev/stdin, or a
+# named pipe called NAME) and must come out as R1's plain text.
+zstd -q -c "$plain_r1" > "$work/streams_r1.zst"
+read_through_stream() {
+  local via=$1 file=$2 threads=$3
+  rm -f "$work/streamed.fastq"
+  case $via in
+    -|/dev/stdin)
+      cat "$file" | "$tolp" convert "$via" -o "$work/streamed.fastq" --threads "$threads" ;;
+    *)
+      rm -f "$work/$via" && mkfifo "$work/$via" || return 1
+      cat "$file" > "$work/$via" &
+      "$tolp" convert "$work/$via" -o "$work/streamed.fastq" --threads "$threads"
+      wait ;;
+  esac || return 1
+  cmp "$plain_r1" "$work/streamed.fastq"
+}
+while read -r via file threads; do
+  file=${file//\{R1\}/$R1}
+  file=${file//\{ZSTD\}/$work/streams_r1.zst}
+  file=${file//\{PLAIN\}/$plain_r1}
+  check "content of a stream: $via $(basename "$file") --threads $threads" \
+    read_through_stream "$via" "$file" "$threads"
+done <<'CASES'
+- {R1} 1
+- {R1} 4
+- {ZSTD} 1
+- {ZSTD} 3
+- {PLAIN} 2
+/dev/stdin {R1} 2
+/dev/stdin {ZSTD} 1
+reads.pipe {R1} 1
+reads.pipe {ZSTD} 2
+reads.pipe {PLAIN} 1
+named.fastq.gz {R1} 2
+named.fastq.zst {ZSTD} 1
+CASES
+
+# A .tolp container has to be a file: on a stream it is refused by name
+# (status 3), not read as text; a stream too short for any signature is
+# FASTQ, and an empty one holds no reads.
+tolp_on_stream_refused() {
+  "$tolp" convert "$R1" -o "$work/stream.tolp" || return 1
+  local status=0
+  cat "$work/stream.tolp" | "$tolp" convert - -o "$work/from_stream.fastq" 2> "$work/stream.err" ||
+    status=$?
+  [ "$status" -eq 3 ] && grep -q "a .tolp file cannot be read from a stream" "$work/stream.err" &&
+    [ ! -e "$work/from_stream.fastq" ]
+}
+short_streams() {
+  printf '' | "$tolp" convert - -o "$work/empty.fastq" && [ ! -s "$work/empty.fastq" ] || return 1
+  local status=0
+  printf '@' | "$tolp" convert - -o "$work/short.fastq" 2> /dev/null || status=$?
+  [ "$status" -eq 4 ]
+}
+check "a .tolp on standard input is refused" tolp_on_stream_refused
+check "empty and short streams" short_streams
+
+# "-o - -": both mates on standard output, interleaved (each R1 record,
+# then its R2), byte for byte what the run writes when both outputs name
+# one file; the counts then go to standard error.
+interleaved_on_stdout() {
+  local command=$1 options=$2
+  local -a words
+  read -r -a words <<< "$options"
+  rm -f "$work/interleaved.fastq"
+  "$tolp" "$command" "$R1" "$R2" "${words[@]//\{OUTS\}/-}" > "$work/interleaved_stdout.fastq" \
+    2> "$work/interleaved.err" || { cat "$work/interleaved.err"; return 1; }
+  "$tolp" "$command" "$R1" "$R2" "${words[@]//\{OUTS\}/$work/interleaved.fastq}" \
+    > "$work/interleaved.tsv" || return 1
+  [ -s "$work/interleaved.fastq" ] && cmp "$work/interleaved.fastq" "$work/interleaved_stdout.fastq" &&
+    cmp <(tail -n +1 "$work/interleaved.tsv") "$work/interleaved.err"
+}
+while IFS='|' read -r command options; do
+  check "interleaved mates on standard output: $command $options" \
+    interleaved_on_stdout "$command" "$options"
+done <<'CASES'
+convert|-o {OUTS} {OUTS}
+filter|-o {OUTS} {OUTS} --min-mean-quality 30
+slice|-o {OUTS} {OUTS} --head 7
+downsample|-o {OUTS} {OUTS} --amount 0.3 --threads 2
+trim-5p|-o {OUTS} {OUTS} -a AACCGGTT ACACGTGT
+preprocess|-o {OUTS} {OUTS} --adapter AGATCGGAAGAGC --min-length 140 --threads 2
+merge|-o /dev/null --unmerged {OUTS} {OUTS} --min-overlap 40
+CASES

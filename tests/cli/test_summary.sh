@@ -137,3 +137,46 @@ if bash -c 'ulimit -v 1048576' 2> /dev/null; then
 else
   echo "SKIP: ulimit -v cannot be set here (summary of a 1-Mbase read under a memory limit)"
 fi
+
+# --detail: each end's detail tables in the JSON hold the rows and columns
+# of R's tolp_summary(detail = TRUE), and the TSV adds one row per figure.
+detail_json_is_r_detail() {
+  local threads=$1
+  shift
+  "$tolp" summary "$@" --detail --threads "$threads" --format json > "$work/detail.json" ||
+    return 1
+  "$tolp" summary "$@" --detail --threads "$threads" > "$work/detail.tsv" || return 1
+  Rscript -e '
+    args <- commandArgs(trailingOnly = TRUE)
+    doc <- jsonlite::fromJSON(args[1])
+    tsv <- utils::read.delim(args[2], stringsAsFactors = FALSE, na.strings = "NA")
+    qc <- tolp::tolp_summary(args[-(1:2)], detail = TRUE)
+    tables <- c("per_base_quality_quantiles", "duplication_levels", "duplication_totals",
+                "overrepresented_sequences", "adapter_content", "per_sequence_quality",
+                "per_sequence_gc", "per_tile_quality")
+    # Figures per row of each table (the key column is the TSV key).
+    tsv_rows_per_row <- c(per_base_quality_quantiles = 6, duplication_levels = 2,
+                          duplication_totals = 3, overrepresented_sequences = 4,
+                          adapter_content = 1, per_sequence_quality = 1, per_sequence_gc = 2,
+                          per_tile_quality = 1)
+    for (end in names(doc$ends)) for (table in tables) {
+      want <- qc[[paste0(table, "_", end)]]
+      got <- as.data.frame(doc$ends[[end]][[table]], stringsAsFactors = FALSE)
+      if (nrow(want) == 0) {
+        stopifnot(length(doc$ends[[end]][[table]]) == 0)
+        next
+      }
+      got <- got[names(want)]
+      for (column in names(want)) storage.mode(got[[column]]) <- storage.mode(want[[column]])
+      if (!isTRUE(all.equal(got, want, check.attributes = FALSE, tolerance = 1e-12)))
+        stop(end, " ", table, " differs")
+      in_tsv <- sum(tsv$end == end & tsv$table == table)
+      if (in_tsv != nrow(want) * tsv_rows_per_row[[table]])
+        stop(end, " ", table, ": ", in_tsv, " TSV rows for ", nrow(want))
+    }
+    stopifnot(nrow(qc$per_tile_quality_R1) > 0)
+  ' "$work/detail.json" "$work/detail.tsv" "$@"
+}
+check "summary --detail of one file: the detail tables of R" detail_json_is_r_detail 1 "$R1"
+check "summary --detail of a pair at two threads: the detail tables of R" \
+  detail_json_is_r_detail 2 "$R1" "$R2"

@@ -221,6 +221,15 @@ TEST(ErrorKinds, RefusedArgumentsAreArgumentErrors) {
       {"a chunk size of 0", [&] { run_tolp_chunk({input}, {dir.path("part_")}, "fastq", 0, 1); }},
       {"an amount above 1", [&] { run_tolp_downsample({input}, {out}, 2, 1); }},
   };
+  std::vector<std::pair<const char*, std::function<void()>>> fifo_cases;
+  if (!tolp_fifo_supported()) {
+    fifo_cases = {
+        {"a .fifo output", [&] { run_tolp_convert({input}, {dir.path("out.fifo")}, 1); }},
+        {"a .fifo input", [&] { run_tolp_convert({dir.path("in.fifo")}, {out}, 1); }},
+    };
+  }
+  for (const auto& [what, call] : fifo_cases)
+    EXPECT_EQ(outcome_of(call), (Outcome{"argument", ""})) << what;
   for (const auto& [what, call] : cases) EXPECT_EQ(outcome_of(call), (Outcome{"argument", ""})) << what;
   EXPECT_FALSE(tolp_test::file_exists(out));
 

@@ -250,9 +250,9 @@ TEST(CompressedStreams, WritersReportTheirOpenFailure) {
   TempDir dir;
   const std::string gz = dir.path("no/dir/out.gz"), zst = dir.path("no/dir/out.zst");
   EXPECT_EQ(error_of([&] { GzipWriter w(gz, 6, kChunk); }),
-            "Failed to open " + gz + ": No such file or directory");
+            "Failed to open " + gz + ": the folder " + dir.path("no/dir") + " does not exist");
   EXPECT_EQ(error_of([&] { ZstdWriter w(zst, 3, kChunk); }),
-            "Failed to open " + zst + ": No such file or directory");
+            "Failed to open " + zst + ": the folder " + dir.path("no/dir") + " does not exist");
 }
 
 // /dev/full accepts open and fails every write with ENOSPC.

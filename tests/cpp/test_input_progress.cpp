@@ -38,6 +38,7 @@ TEST(InputProgress, ReadersCountEveryByteOfTheirFile) {
       do reader->read_block(block, 700);
       while (block.size() == 700);
       EXPECT_EQ(reader.reader().bytes_consumed(), c.bytes.size());
+      EXPECT_EQ(reader.reader().records_delivered(), reads.size());
     }
   }
   const std::string container = dir.path("a.tolp");
@@ -47,6 +48,7 @@ TEST(InputProgress, ReadersCountEveryByteOfTheirFile) {
   do reader->read_block(block, 700);
   while (block.size() == 700);
   EXPECT_EQ(reader.reader().bytes_consumed(), std::filesystem::file_size(container));
+  EXPECT_EQ(reader.reader().records_delivered(), reads.size());
 }
 
 // The thread that runs the engine sees the run's progress grow to the
@@ -70,7 +72,14 @@ TEST(InputProgress, TheRunningThreadSeesItsRunsProgress) {
   for (const auto& progress : seen) EXPECT_EQ(progress.total, total);
   EXPECT_GT(seen.front().consumed, 0u);
   EXPECT_LE(seen.back().consumed, total);
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].consumed, seen[i - 1].consumed);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_GE(seen[i].consumed, seen[i - 1].consumed);
+    EXPECT_GE(seen[i].records, seen[i - 1].records);
+  }
+  // Record 2501 is in blocks of 500 the readers delivered in step: at
+  // least 2500 reads of each input came before it, and never more than all.
+  EXPECT_GE(seen.back().records, 2u * 2500);
+  EXPECT_LE(seen.back().records, 2u * 3000);
   EXPECT_EQ(tolp_internal::current_input_progress().total, 0u);
 }
 

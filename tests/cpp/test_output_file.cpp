@@ -123,9 +123,20 @@ TEST(OutputFile, AWritableFileInAClosedFolderIsWrittenInPlace) {
 
 TEST(OutputFile, OpenFailuresGiveThePathAndTheReason) {
   TempDir dir;
+  // A folder that is missing is named; other reasons are the system's.
   const std::string path = dir.path("missing/out.fastq");
   EXPECT_EQ(error_of([&] { OutputFile f(path, "Failed to open "); }),
-            "Failed to open " + path + ": No such file or directory");
+            "Failed to open " + path + ": the folder " + dir.path("missing") + " does not exist");
+  const std::string deeper = dir.path("missing/deeper/out.fastq");
+  EXPECT_EQ(error_of([&] { OutputFile f(deeper, "Failed to open "); }),
+            "Failed to open " + deeper + ": the folder " + dir.path("missing/deeper") +
+                " does not exist");
+  tolp_test::write_file(dir.path("file"), "x");
+  const std::string under_file = dir.path("file/out.fastq");
+  EXPECT_EQ(error_of([&] { OutputFile f(under_file, "Failed to open "); }),
+            "Failed to open " + under_file + ": Not a directory");
+  EXPECT_EQ(error_of([&] { OutputFile f(dir.path(""), "Failed to open "); }).find("does not exist"),
+            std::string::npos);
 }
 
 TEST(OutputIdentities, SpellingsOfOneFileAreRefused) {

@@ -151,7 +151,8 @@ TEST(FastqWriter, OpenFailuresNameThePath) {
     FastqWriter writer(path, 1);
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Failed to open " + path + ": No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "Failed to open " + path + ": the folder " +
+                                         dir.path("no/such/dir") + " does not exist");
   }
 }
 

@@ -107,7 +107,6 @@ TEST(Duplication, LevelsOfFullyTrackedReadsAreExact) {
       // Levels from ten on share the bins FastQC draws.
       {std::vector<std::string>(10, "X"), {{">10", {100, 100}}}, 10},
       {std::vector<std::string>(49, "X"), {{">10", {100, 100}}}, 100.0 / 49},
-      {std::vector<std::string>(50, "X"), {{">50", {100, 100}}}, 2},
   };
   for (const Case& c : cases) {
     const DuplicationFigures figures = duplication_figures(count_reads(c.reads, kTrackedReads));
@@ -211,14 +210,15 @@ TEST(Overrepresented, SequencesAboveAThousandthAreListedWithTheirSource) {
   EXPECT_EQ(rows[0].sequence, kTruSeq);
   EXPECT_EQ(rows[0].count, 5u);
   EXPECT_DOUBLE_EQ(rows[0].percent, 0.25);
-  EXPECT_EQ(rows[0].source, "TruSeq Adapter, Read 1");
+  // FastQC names the oligo whose reverse complement this is.
+  EXPECT_EQ(rows[0].source, "Illumina Multiplexing PCR Primer 2.01 (100% over 34bp)");
   // Equal counts are ordered by sequence.
   EXPECT_EQ(rows[1].sequence, std::string(30, 'A'));
-  EXPECT_EQ(rows[1].source, "Poly-A");
+  EXPECT_EQ(rows[1].source, "Poly-A (100% over 30bp)");
   EXPECT_EQ(rows[2].sequence, unknown);
   EXPECT_EQ(rows[2].source, "");
   EXPECT_EQ(rows[3].sequence, reverse);
-  EXPECT_EQ(rows[3].source, "TruSeq Adapter, Read 1");
+  EXPECT_EQ(rows[3].source, "Illumina Multiplexing PCR Primer 2.01 (100% over 34bp)");
 }
 
 TEST(Overrepresented, PossibleSourceNeedsALongEnoughSharedStretch) {
@@ -226,18 +226,45 @@ TEST(Overrepresented, PossibleSourceNeedsALongEnoughSharedStretch) {
     std::string sequence;
     std::string source;
   };
+  // The first 50 bases of the P5 PCR primer, and a copy with base j changed.
+  const std::string primer = "AATGATACGGCGACCACCGAGATCTACACTCTTTCCCTACACGACGCTCT";
+  const auto changed = [&primer](std::vector<size_t> positions) {
+    std::string s = primer;
+    for (size_t j : positions) s[j] = s[j] == 'A' ? 'C' : 'A';
+    return s;
+  };
+  const std::string name = "Illumina Single End PCR Primer 1";
+  // Each answer is FastQC 0.11.9's for the same read.
   const std::vector<Case> cases = {
       {"", ""},
-      // Twenty adapter bases after unrelated ones; nineteen are not enough.
-      {"TTTTCCCC" + kTruSeq.substr(0, 20), "TruSeq Adapter, Read 1"},
-      {"TTTTCCCC" + kTruSeq.substr(0, 19), ""},
-      // A short read inside an adapter, in either case of letters.
-      {"gatcggaagagcgtcg", "TruSeq Adapter, Read 2"},
-      {"CTGTCTCTTATACACATCTCCGAGCCC", "Nextera Adapter, Read 1"},
-      {"TGGAATTCTCGGGTGCCAAGGAACTCC", "Illumina Small RNA 3' Adapter"},
-      {std::string(40, 'G'), "Poly-G"},
-      {std::string(40, 'C'), "Poly-G"},
+      {primer, name + " (100% over 50bp)"},
+      {tolp::reverse_complement(primer), name + " (100% over 50bp)"},
+      // One mismatch stays inside the stretch, also at either end.
+      {changed({25}), name + " (98% over 50bp)"},
+      {changed({0}), name + " (98% over 50bp)"},
+      {changed({49}), name + " (97% over 49bp)"},
+      // A second mismatch ends the stretch; the longest piece counts.
+      {changed({15, 35}), name + " (97% over 35bp)"},
+      {changed({10, 25, 40}), name + " (96% over 25bp)"},
+      {changed({5, 10}), name + " (100% over 39bp)"},
+      {changed({20, 21}), name + " (100% over 28bp)"},
+      {changed({24, 26}), name + " (96% over 26bp)"},
+      // Reads under 20 bases must lie inside the oligo; 20 bases name
+      // nothing, 21 are a stretch.
+      {primer.substr(10, 19), name + " (100% over 19bp)"},
+      {primer.substr(10, 20), ""},
+      {primer.substr(10, 21), name + " (100% over 21bp)"},
+      // Letters of either case.
+      {"gatcggaagagcgtcg", name + " (100% over 16bp)"},
+      // FastQC's names win ties with our own entries.
+      {"TGGAATTCTCGGGTGCCAAGG", "Illumina Small RNA Adapter 2 (100% over 21bp)"},
+      // Beyond FastQC: Nextera adapters and runs of A or G.
+      {"CTGTCTCTTATACACATCTCCGAGCCC", "Nextera Adapter, Read 1 (100% over 27bp)"},
+      {std::string(40, 'C'), "Poly-G (100% over 40bp)"},
       {"ACGTTGCAACGTTGCAACGTTGCA", ""},
+      // A GBS adapter dimer: barcode, cut site, common adapter.
+      {"TGCAGAGATCGGAAGAGCGGTTCAGCAGGAATGCCGAGACCGATCTCGTAT",
+       "Illumina Paired End PCR Primer 2 (100% over 46bp)"},
   };
   for (const Case& c : cases) EXPECT_EQ(possible_source(c.sequence), c.source) << c.sequence;
 }
@@ -299,11 +326,14 @@ TEST(AdapterContent, RowsCoverEveryPositionAndPartsAddUp) {
   ASSERT_EQ(rows.size(), 18u * kAdapterKmers.size());
   EXPECT_EQ(nonzero_rows(combined), nonzero_rows(all));
   EXPECT_EQ(rows.back().position, 18);
-  // At the last position: universal 1/4, small RNA 1/4, poly-G 1/4.
+  // At the last position: universal 1/4, small RNA 3' 1/4, poly-G 1/4.
   for (const AdapterContentRow& row : rows) {
     if (row.position != 18) continue;
     const std::string name = row.adapter;
-    const double expected = name == "Nextera Transposase Sequence" || name == "Poly-A" ? 0 : 0.25;
+    const double expected = name == "Illumina Universal Adapter" ||
+                                    name == "Illumina Small RNA 3' Adapter" || name == "Poly-G"
+                                ? 0.25
+                                : 0;
     EXPECT_DOUBLE_EQ(row.fraction, expected) << name;
   }
   EXPECT_TRUE(adapter_content_rows(AdapterAccum()).empty());
@@ -366,7 +396,7 @@ TEST(SummaryDetailSequences, RunsGiveTheSameFiguresAtEveryThreadCount) {
       first.overrepresented.begin(), first.overrepresented.end(),
       [](const OverrepresentedRow& row) { return row.sequence == std::string(50, 'G'); });
   ASSERT_NE(poly_g, first.overrepresented.end());
-  EXPECT_EQ(poly_g->source, "Poly-G");
+  EXPECT_EQ(poly_g->source, "Poly-G (100% over 50bp)");
   EXPECT_FALSE(first.adapter_content.empty());
   // The quality tables are those of the pass without sequence figures.
   const auto plain = run_tolp_summary_detail({r1, r2}, true, 0, 4);

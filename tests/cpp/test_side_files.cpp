@@ -66,7 +66,7 @@ TEST(SideFiles, AllAreWrittenAndRenamedTogether) {
 // new file, no temporary one, an old one unchanged.
 TEST(SideFiles, AFailureLeavesNoneOfThemChanged) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"missing/r_mqc.json", "No such file or directory"},
+      {"missing/r_mqc.json", "the folder {DIR}/missing does not exist"},
       {"folder", "Is a directory"},
   };
   for (const auto& [name, reason] : cases) {
@@ -79,7 +79,10 @@ TEST(SideFiles, AFailureLeavesNoneOfThemChanged) {
       tolp_internal::write_side_files({{first, "{}\n"}, {second, "[]\n"}});
       ADD_FAILURE() << name << ": no error";
     } catch (const tolp_internal::OpenError& e) {
-      EXPECT_EQ(std::string(e.what()), "Failed to create " + second + ": " + reason);
+      std::string expected = reason;
+      if (expected.find("{DIR}/") != std::string::npos)
+        expected.replace(expected.find("{DIR}/"), 6, dir.path(""));
+      EXPECT_EQ(std::string(e.what()), "Failed to create " + second + ": " + expected);
       EXPECT_EQ(e.path(), second);
     }
     EXPECT_EQ(read_file(first), "old\n") << name;

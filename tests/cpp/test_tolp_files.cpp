@@ -210,7 +210,8 @@ TEST(ContainerFileWriter, RefusesBadPathsWithoutCreatingFiles) {
   EXPECT_FALSE(tolp_test::file_exists(fastq));
   const std::string nowhere = dir.path("no/such/dir/out.tolp");
   EXPECT_EQ(error_of([&] { tolp_internal::ContainerFileWriter w(nowhere); }),
-            "TolpfFileWriter: open failed: " + nowhere + ": No such file or directory");
+            "TolpfFileWriter: open failed: " + nowhere + ": the folder " + dir.path("no/such/dir") +
+                " does not exist");
 }
 
 // A file on a full disk: each failing step reports itself.

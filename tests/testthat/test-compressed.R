@@ -161,3 +161,21 @@ test_that("gzip output of the sample reads is BGZF that every gzip reader accept
     expect_true(file.exists(paste0(out, ".fai")))
   }
 })
+
+test_that("a named pipe holding gzip or Zstandard reads as its reads", {
+  skip_on_os("windows")
+  skip_if(Sys.which("mkfifo") == "" || Sys.which("zstd") == "", "mkfifo or zstd missing")
+  dir <- local_dir()
+  reads <- make_reads(3000, length = 50L)
+  plain <- write_fastq(reads, file.path(dir, "in.fastq"))
+  # The pipe's name says nothing of its content: its first bytes do.
+  for (codec in c("gzip", "zstd", "cat")) {
+    pipe <- file.path(dir, paste0(codec, ".pipe"))
+    expect_identical(system2("mkfifo", shQuote(pipe)), 0L)
+    feeder <- if (codec == "cat") "cat" else paste(codec, "-c")
+    system(paste(feeder, shQuote(plain), ">", shQuote(pipe)), wait = FALSE)
+    out <- file.path(dir, paste0(codec, ".fastq"))
+    tolp_convert(pipe, out, threads = 2L)
+    expect_identical(file_bytes(out), file_bytes(plain), info = codec)
+  }
+})

@@ -42,7 +42,8 @@ test_that("an unwritable output fails with the path", {
   input <- write_fastq(make_reads(3))
   out <- file.path(tempfile(), "no", "such", "out.fastq")
   expect_tolp_error(tolp_convert(input, out),
-                    paste0("Failed to open ", out, ": No such file or directory"))
+                    paste0("Failed to open ", out, ": the folder ", dirname(out),
+                           " does not exist"))
 })
 
 test_that("an output that is one of the inputs is refused and the input kept", {

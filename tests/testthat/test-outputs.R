@@ -157,7 +157,7 @@ test_that("open and write failures name the path and the system's reason", {
     out <- file.path(missing_dir, paste0("out", ending))
     prefix <- if (ending == ".tolp") "TolpfFileWriter: open failed: " else "Failed to open "
     expect_tolp_error(tolp_convert(input, out),
-                      paste0(prefix, out, ": No such file or directory"))
+                      paste0(prefix, out, ": the folder ", missing_dir, " does not exist"))
   }
   skip_if_not(file.exists("/dev/full"))
   failures <- c(.fastq = "flush failed", .fastq.gz = "gzwrite failed",

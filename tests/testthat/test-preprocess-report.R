@@ -8,7 +8,8 @@ test_that("the report gives back every count, the settings and the paths", {
   dir <- local_dir()
   x <- paired_preprocess_result()
   path <- file.path(dir, "A.json")
-  expect_identical(write_report(x, path), c(path, file.path(dir, "A_mqc.json")))
+  expect_identical(write_report(x, path),
+                   file.path(dir, c("A.json", "A_mqc.json", "A_tolp_preprocess_general_stats_mqc.json")))
   back <- jsonlite::read_json(path, simplifyVector = TRUE)
   expect_identical(back$sample, "A")
   expect_identical(back$paired, TRUE)
@@ -68,8 +69,9 @@ test_that("paths and adapters stay arrays, and Inf and missing figures become nu
 test_that("a report named *_mqc.json is the MultiQC file itself", {
   dir <- local_dir()
   path <- file.path(dir, "D_mqc.json")
-  expect_identical(write_report(paired_preprocess_result(), path), path)
-  expect_identical(list.files(dir), "D_mqc.json")
+  expect_identical(write_report(paired_preprocess_result(), path),
+                   c(path, file.path(dir, "D_tolp_preprocess_general_stats_mqc.json")))
+  expect_identical(list.files(dir), c("D_mqc.json", "D_tolp_preprocess_general_stats_mqc.json"))
   back <- jsonlite::read_json(path)
   expect_identical(back$sample, "D")
   expect_identical(names(back$data), "D")
@@ -78,7 +80,7 @@ test_that("a report named *_mqc.json is the MultiQC file itself", {
 test_that("the MultiQC file beside a report holds only the MultiQC section", {
   dir <- local_dir()
   write_report(paired_preprocess_result(), file.path(dir, "E.JSON"))
-  expect_setequal(list.files(dir), c("E.JSON", "E_mqc.json"))
+  expect_setequal(list.files(dir), c("E.JSON", "E_mqc.json", "E_tolp_preprocess_general_stats_mqc.json"))
   section <- jsonlite::read_json(file.path(dir, "E_mqc.json"))
   expect_identical(names(section), multiqc_keys)
   expect_identical(section, jsonlite::read_json(file.path(dir, "E.JSON"))[multiqc_keys])
@@ -103,4 +105,12 @@ test_that("MultiQC makes one table with a row per sample from a folder of report
   expect_identical(table$too_short, c(421L, 3456789L))
   expect_equal(table$percent_kept, c(95.12, 100 * 120000000 / 123456789))
   expect_equal(table$percent_read_through, c(12, NA))
+  # Each report's General Statistics file gives its sample a row there.
+  stats <- utils::read.delim(file.path(out, "multiqc_data", "multiqc_general_stats.txt"),
+                             stringsAsFactors = FALSE, check.names = FALSE)
+  expect_identical(stats$Sample, c("A", "B"))
+  column <- function(key) stats[[grep(paste0("-tolp_preprocess-", key, "$"), names(stats))]]
+  expect_identical(column("reads"), c(10000L, 123456789L))
+  expect_equal(column("percent_kept"), c(95.12, 100 * 120000000 / 123456789))
+  expect_equal(column("percent_adapter"), c(100 * 2372 / 20000, 0))
 })

@@ -263,7 +263,8 @@ test_that("a run keeps its paths and settings and writes its report", {
                                     umi = NULL, adapter_choice = "given"))
   # Nothing is dropped with the length filter off and half the bases allowed to be N.
   expect_identical(x$records[["output"]], 2000)
-  expect_setequal(list.files(dir), c("out.fastq", "S1.json", "S1_mqc.json"))
+  expect_setequal(list.files(dir), c("out.fastq", "S1.json", "S1_mqc.json",
+                                    "S1_tolp_preprocess_general_stats_mqc.json"))
   back <- jsonlite::read_json(report, simplifyVector = TRUE)
   expect_identical(back$sample, "S1")
   expect_equal(back$records, as.list(x$records))

@@ -56,8 +56,10 @@ test_that("the detail of the sample pair agrees with the summary and across thre
   expect_identical(setdiff(names(detailed), names(plain)),
                    c("per_base_quality_quantiles_R1", "per_base_quality_quantiles_R2",
                      paste0(rep(c("duplication_levels_", "duplication_totals_",
-                                  "overrepresented_sequences_", "adapter_content_"), 2),
-                            rep(c("R1", "R2"), each = 4))))
+                                  "overrepresented_sequences_", "adapter_content_",
+                                  "per_sequence_quality_", "per_sequence_gc_",
+                                  "per_tile_quality_"), 2),
+                            rep(c("R1", "R2"), each = 7))))
   expect_identical(detailed$per_base_quality_quantiles_R2, one$R2)
 })
 
@@ -119,81 +121,167 @@ test_that("autoplot says when a module has nothing to draw", {
   }
 })
 
-test_that("modules are flagged by their stated limits", {
+test_that("modules are flagged by FastQC's limits", {
+  # The per-sequence quality is judged where the summary has its table.
   flags <- function(reads) {
-    modules <- tolp:::qc_modules(tolp_summary(write_fastq(reads), detail = TRUE))
-    stats::setNames(modules$status, modules$module)
+    qc <- tolp_summary(write_fastq(reads), detail = TRUE)
+    modules <- tolp_qc_flags(qc)
+    judged <- !is.null(qc$per_sequence_quality_R1) |
+      modules$module != "Per sequence quality scores"
+    stats::setNames(modules$status, modules$module)[judged]
   }
-  # Quality byte and N share against the quality, N and base content flags.
-  cases <- list(
-    list(uniform_reads(q = "I"), c(`Quality per position` = "pass", `N content` = "pass")),
-    list(uniform_reads(q = "9"), c(`Quality per position` = "warn",
-                                   `Mean quality of reads` = "warn")),
-    list(uniform_reads(q = "+"), c(`Quality per position` = "fail",
-                                   `Mean quality of reads` = "fail")),
-    list(uniform_reads(n_reads = 2L), c(`N content` = "warn", `Base content` = "fail")),
-    list(uniform_reads(n_reads = 5L), c(`N content` = "fail")),
-    list(reads_of(c("GGGGCCCC", "GCGCGC"), c("IIIIIIII", "IIIIII")),
-         c(`GC content` = "fail", `Read lengths` = "warn")))
-  for (case in cases) {
-    expect_identical(flags(case[[1]])[names(case[[2]])], case[[2]])
+  expect_flags <- function(reads, expected) {
+    found <- flags(reads)
+    expected <- expected[names(expected) %in% names(found)]
+    expect_identical(found[names(expected)], expected)
   }
-  empty <- tolp:::qc_modules(tolp_summary(write_fastq(make_reads(0))))
+  # Quality byte and N share against the quality, N and base content flags:
+  # "9" scores 24, below the median's warn limit of 25; "+" scores 10.
+  expect_flags(uniform_reads(q = "I"), c(`Per base sequence quality` = "pass",
+                                         `Per base N content` = "pass"))
+  expect_flags(uniform_reads(q = "9"), c(`Per base sequence quality` = "warn",
+                                         `Per sequence quality scores` = "warn"))
+  expect_flags(uniform_reads(q = "+"), c(`Per base sequence quality` = "fail",
+                                         `Per sequence quality scores` = "fail"))
+  expect_flags(uniform_reads(n_reads = 2L), c(`Per base N content` = "warn",
+                                              `Per base sequence content` = "fail"))
+  expect_flags(uniform_reads(n_reads = 5L), c(`Per base N content` = "fail"))
+  expect_flags(reads_of(c("GGGGCCCC", "GCGCGC"), c("IIIIIIII", "IIIIII")),
+               c(`Sequence Length Distribution` = "warn"))
+  expect_true("Per base sequence quality" %in% names(flags(uniform_reads())))
+  empty <- tolp_qc_flags(tolp_summary(write_fastq(make_reads(0))))
   expect_identical(unique(empty$status), "no data")
 })
 
-report_text <- function(path) paste(readLines(path, warn = FALSE), collapse = "\n")
+report_text <- function(path) {
+  paste(readLines(path, warn = FALSE, encoding = "UTF-8"), collapse = "\n")
+}
+
+# The JSON object a page draws from.
+report_json <- function(text) {
+  pattern <- "(?s)<script id=\"tolp-data\" type=\"application/json\">.*?</script>"
+  json <- regmatches(text, regexpr(pattern, text, perl = TRUE))
+  expect_length(json, 1L)
+  json <- sub("^<script[^>]*>", "", sub("</script>$", "", json))
+  jsonlite::fromJSON(json, simplifyVector = FALSE)
+}
 
 expect_self_contained <- function(text) {
   expect_false(grepl("https?://", text))
-  expect_false(grepl("<(link|script)\\b", text))
-  sources <- regmatches(text, gregexpr("src=\"[^\"]{0,30}", text))[[1]]
-  expect_true(all(startsWith(sources, "src=\"data:image/png;base64,")))
+  expect_false(grepl("<link\\b|\\bsrc=|\\bhref=", text))
+  # plotly.js is inside, deflated and base64-encoded.
+  pattern <- "<script id=\"plotly-deflate\"[^>]*>[A-Za-z0-9+/=]+</script>"
+  packed <- regmatches(text, regexpr(pattern, text, perl = TRUE))
+  expect_length(packed, 1L)
+  script <- memDecompress(jsonlite::base64_dec(gsub("<[^>]*>", "", packed)), "gzip")
+  expect_match(rawToChar(utils::head(script, 200)), "plotly.js v", fixed = TRUE)
 }
 
-test_that("a report of one sample holds its tables, flags and figures inline", {
+sample_names <- function(data) vapply(data$samples, function(s) s$name, "")
+
+test_that("a report of one sample holds its data, script and plotly.js inline", {
   dir <- local_dir()
   path <- file.path(dir, "qc.html")
-  expect_invisible(result <- tolp_report(sample_qc(), path, title = "Run 7"))
+  expect_invisible(result <- tolp_report(list(`pair <A>` = c(sample_r1(), sample_r2())), path,
+                                         title = "Run <7>", max_reads = 1500))
   expect_identical(result, path)
-  expect_true(file.exists(path))
   expect_identical(list.files(dir), "qc.html")
   text <- report_text(path)
   expect_self_contained(text)
-  expect_match(text, "<title>Run 7</title>", fixed = TRUE)
+  expect_match(text, "<title>Run &lt;7&gt;</title>", fixed = TRUE)
   # The style sheet arrives unescaped, quotes included.
   expect_match(text, "font-family: 'DejaVu Sans'", fixed = TRUE)
-  # Eight figures for pairs with the detail, each one a decodable PNG.
-  images <- regmatches(text, gregexpr("data:image/png;base64,[A-Za-z0-9+/=]+", text))[[1]]
-  expect_length(images, 8L)
-  png_bytes <- jsonlite::base64_dec(sub("^data:image/png;base64,", "", images[1]))
-  expect_identical(png_bytes[2:4], charToRaw("PNG"))
-  for (text_shown in c("Quality per position", "below 28", "outside 20-80", "above 5",
-                       "status warn", "status fail", "status pass", "median insert size")) {
-    expect_match(text, text_shown, fixed = TRUE, info = text_shown)
+  data <- report_json(text)
+  expect_identical(data$title, "Run <7>")
+  expect_identical(data$tolp_version, as.character(utils::packageVersion("tolp")))
+  sample <- data$samples[[1]]
+  expect_identical(sample$name, "pair <A>")
+  expect_identical(unlist(sample$files), c(sample_r1(), sample_r2()))
+  expect_identical(sample$encoding, "Phred+33")
+  expect_identical(sample$max_reads, 1500L)
+  expect_identical(names(sample$ends), c("R1", "R2"))
+  r1 <- sample$ends$R1
+  expect_identical(r1$basic_stats$total_sequences, 1500L)
+  for (table in c("per_base_quality", "per_base_content", "length_distribution",
+                  "avg_read_quality", "per_base_quality_quantiles", "duplication_levels",
+                  "adapter_content", "overrepresented_sequences")) {
+    expect_true(table %in% names(r1), info = table)
   }
-  expect_false(grepl("Samples side by side", text))
-  single <- report_text(tolp_report(tolp_summary(sample_r1()), file.path(dir, "r1.html")))
-  images <- regmatches(single, gregexpr("data:image/png;base64,", single))[[1]]
-  expect_length(images, 5L)
-  expect_match(single, "<title>tolp quality report</title>", fixed = TRUE)
+  # Columns, not rows; bases and adapters one column each by position.
+  expect_length(r1$per_base_quality$position, 150L)
+  expect_setequal(names(r1$per_base_content$values), c("A", "C", "G", "T", "N"))
+  expect_length(r1$per_base_content$values$G, 150L)
+  expect_true("Illumina Universal Adapter" %in% names(r1$adapter_content$values))
+  # One-row tables stay arrays.
+  expect_identical(r1$length_distribution, list(length = list(150L), count = list(1500L)))
+  # Display values keep 4 significant digits; counts stay exact.
+  means <- unlist(r1$per_base_quality$mean_q)
+  expect_equal(means, signif(means, 4))
+  expect_false(all(means == round(means)))
+  expect_true(length(sample$insert_size$insert_size) > 10L)
+  pairs <- tolp_summary(c(sample_r1(), sample_r2()), max_reads = 1500)$insert_size
+  expect_equal(sum(unlist(sample$insert_size$count)), sum(pairs$count))
+  # One flag per end and module, graded by the limits listed on the page.
+  flags <- sample$flags
+  expect_identical(unlist(flags$end), rep(c("R1", "R2"), each = length(flags$end) / 2))
+  expect_true("Per base sequence quality" %in% unlist(flags$module))
+  expect_true(all(unlist(flags$status) %in% c("pass", "warn", "fail", "no data")))
+  expect_true(all(unlist(flags$module) %in% unlist(data$limits$module)))
+  # Single reads: no insert sizes; a summary brings no file names.
+  single <- report_json(report_text(tolp_report(tolp_summary(sample_r1()),
+                                                file.path(dir, "r1.html"))))
+  expect_identical(sample_names(single), "tolp quality report")
+  expect_identical(names(single$samples[[1]]$ends), "R1")
+  expect_null(single$samples[[1]]$insert_size)
+  expect_null(single$samples[[1]]$files)
+  expect_false("duplication_levels" %in% names(single$samples[[1]]$ends$R1))
 })
 
-test_that("a report of several samples compares them side by side", {
+test_that("a report of several samples lists them in one table of rows", {
   dir <- local_dir()
   qc <- sample_qc()
   first <- tolp_summary(sample_r1(), max_reads = 50)
   text <- report_text(tolp_report(list(before = qc, after = first, qc),
-                                  file.path(dir, "two.html")))
+                                  file.path(dir, "three.html")))
   expect_self_contained(text)
-  expect_match(text, "Samples side by side", fixed = TRUE)
-  for (label in c("before R1", "before R2", "after R1", "sample 3 R1",
-                  "<h2>before</h2>", "<h2>after</h2>", "<h2>sample 3</h2>",
-                  "before: quality per position", "after: read lengths")) {
-    expect_match(text, label, fixed = TRUE, info = label)
-  }
-  # The reads row shows each sample's count in its own column.
-  expect_match(text, "<td class=\"label\">reads</td>\\s*<td>2,000</td>\\s*<td>2,000</td>\\s*<td>50</td>")
+  data <- report_json(text)
+  expect_identical(sample_names(data), c("before", "after", "sample 3"))
+  reads <- vapply(data$samples, function(s) s$ends$R1$basic_stats$total_sequences, 1L)
+  expect_identical(reads, c(2000L, 50L, 2000L))
+  # Names that look like markup stay inside the data.
+  text <- report_text(tolp_report(list(`</script><b>x` = first), file.path(dir, "markup.html")))
+  expect_identical(sample_names(report_json(text)), "</script><b>x")
+  expect_false(grepl("</script><b>", text, fixed = TRUE))
+})
+
+# Ten pairs at 200 to 2000 reads each, summarised with the detail.
+ten_samples <- function() {
+  stats::setNames(lapply(1:10, function(i) sample_qc(max_reads = 200 * i)),
+                  sprintf("sample_%02d", 1:10))
+}
+
+test_that("a page of ten detailed pairs stays under 3 MB", {
+  path <- tolp_report(ten_samples(), file.path(local_dir(), "ten.html"))
+  expect_lt(file.size(path), 3e6)
+  expect_length(report_json(report_text(path))$samples, 10L)
+})
+
+test_that("tables of the detail that a summary has are drawn, others are left out", {
+  qc <- tolp_summary(sample_r1(), detail = TRUE)
+  # Tile 1102 has no bases at position 3.
+  qc$per_tile_quality_R1 <- data.frame(tile = c(rep("1101", 3), "1102", "1102"),
+                                       position = c(1:3, 1:2),
+                                       deviation = c(0.5, -0.25, 1 / 3, -0.5, 0.25))
+  qc$per_sequence_quality_R1 <- NULL
+  data <- report_json(report_text(tolp_report(qc, file.path(local_dir(), "tiles.html"))))
+  r1 <- data$samples[[1]]$ends$R1
+  # The tiles as a matrix: one row of deviations per tile, null where none.
+  expect_identical(r1$per_tile_quality$tile, list("1101", "1102"))
+  expect_identical(r1$per_tile_quality$position, list(1L, 2L, 3L))
+  expect_identical(r1$per_tile_quality$deviation,
+                   list(list(0.5, -0.25, 0.33), list(-0.5, 0.25, NULL)))
+  expect_length(r1$per_sequence_gc$theoretical, 101L)
+  expect_false("per_sequence_quality" %in% names(r1))
 })
 
 test_that("an empty input and a preprocessing result give readable reports", {
@@ -201,58 +289,122 @@ test_that("an empty input and a preprocessing result give readable reports", {
   empty <- tolp_summary(write_fastq(make_reads(0)), detail = TRUE)
   text <- report_text(tolp_report(empty, file.path(dir, "empty.html")))
   expect_self_contained(text)
-  expect_match(text, "no data", fixed = TRUE)
+  sample <- report_json(text)$samples[[1]]
+  expect_identical(sample$ends$R1$basic_stats$total_sequences, 0L)
+  expect_identical(unique(unlist(sample$flags$status)), "no data")
   input <- write_fastq(uniform_reads())
   run <- tolp_preprocess(input, file.path(dir, "out.fastq"))
   text <- report_text(tolp_report(list(raw = tolp_summary(input), trimmed = run),
                                   file.path(dir, "pp.html")))
   expect_self_contained(text)
-  expect_match(text, "<h2>trimmed</h2>", fixed = TRUE)
-  expect_match(text, "records_in", fixed = TRUE)
-  expect_match(text, "Preprocessing results are shown in their own sections", fixed = TRUE)
-  # Its inputs and outputs are summarised before and after, with figures.
-  for (section in c("trimmed before", "trimmed after"))
-    expect_match(text, paste0("<h2>", section, "</h2>"), fixed = TRUE)
-  expect_gte(lengths(regmatches(text, gregexpr("<img ", text))), 10)
+  data <- report_json(text)
+  expect_identical(vapply(data$preprocess, function(r) r$name, ""), "trimmed")
+  expect_identical(data$preprocess[[1]]$counts$records_in, 20L)
+  # Reads of 12 bases are shorter than the default minimum length.
+  expect_identical(data$preprocess[[1]]$mates$reads_in, list(20L))
+  expect_identical(data$preprocess[[1]]$counts$too_short, 20L)
+  expect_identical(data$preprocess[[1]]$settings$min_length, "15")
+  # Its inputs and outputs are summarised as two more samples, overlaid on request.
+  expect_identical(sample_names(data), c("raw", "trimmed: before", "trimmed: after"))
+  stages <- data$samples[2:3]
+  expect_identical(vapply(stages, function(s) s$stage, ""), c("before", "after"))
+  expect_identical(vapply(stages, function(s) s$group, ""), c("trimmed", "trimmed"))
+  expect_identical(unlist(stages[[2]]$files), file.path(dir, "out.fastq"))
+  expect_true("duplication_levels" %in% names(stages[[2]]$ends$R1))
   # Once its files are gone, only the counts are left.
   unlink(file.path(dir, "out.fastq"))
-  text <- report_text(tolp_report(run, file.path(dir, "gone.html")))
-  expect_false(grepl("after</h2>", text, fixed = TRUE))
+  data <- report_json(report_text(tolp_report(run, file.path(dir, "gone.html"))))
+  expect_length(data$samples, 0L)
+  expect_length(data$preprocess, 1L)
 })
 
 test_that("tolp_report refuses what it cannot show", {
   qc <- tolp_summary(write_fastq(uniform_reads()))
-  message <- "`x` must be a tolp_summary, a tolp_preprocess result or a list of them"
-  for (x in list(NULL, list(), list(a = qc, b = 1), data.frame(a = 1))) {
+  message <- paste("`x` must be a tolp_summary, a tolp_preprocess result, the paths of a",
+                   "sample's FASTQ files or a list of them")
+  for (x in list(NULL, list(), list(a = qc, b = 1), data.frame(a = 1), c("a", "b", "c"),
+                 NA_character_, list(a = character()))) {
     expect_tolp_error(tolp_report(x, tempfile()), message)
   }
   expect_tolp_error(tolp_report(qc, c("a", "b")), "`file` must be one path")
   expect_tolp_error(tolp_report(qc, tempfile(), title = 1), "`title` must be one string or NULL")
+  expect_tolp_error(tolp_report(qc, tempfile(), limits = "strict"),
+                    paste("`limits` must be a data frame as tolp_qc_limits() returns: character",
+                          "`name`, numeric `warn` and `fail`, TRUE or FALSE `ignore`"))
+  expect_tolp_error(tolp_report(sample_r1(), tempfile(), max_reads = 0),
+                    "`max_reads` must be a whole number >= 1")
+  # A FASTQ file the report reads may not become the page.
+  input <- write_fastq(uniform_reads())
+  expect_tolp_error(tolp_report(list(a = input), input),
+                    paste("output path is also an input:", input))
+  expect_identical(readLines(input, n = 1L), "@r1")
 })
 
-# Console messages Chromium logs while it loads `path`.
-chromium_console <- function(path) {
+test_that("without plotly.js the report says which package to install", {
+  expect_error(tolp:::plotly_js_path(folder = ""), "Debian: r-cran-plotly", fixed = TRUE,
+               class = "tolp_argument_error")
+  expect_error(tolp:::plotly_js_path(folder = local_dir()), "not installed", fixed = TRUE)
+})
+
+# What Chromium shows of `path`: the DOM after the scripts ran, and the
+# console messages it logged.
+chromium_page <- function(path, screenshot = NULL) {
   log <- tempfile()
-  dom <- system2("chromium", c("--headless", "--disable-gpu", "--no-sandbox",
-                               "--enable-logging=stderr", "--v=0", "--dump-dom",
-                               paste0("file://", normalizePath(path))),
+  url <- paste0("file://", normalizePath(path))
+  flags <- c("--headless", "--disable-gpu", "--no-sandbox", "--virtual-time-budget=10000")
+  dom <- system2("chromium", c(flags, "--enable-logging=stderr", "--v=0", "--dump-dom", url),
                  stdout = TRUE, stderr = log)
+  if (!is.null(screenshot)) {
+    system2("chromium", c(flags, paste0("--screenshot=", screenshot), "--window-size=1400,3000",
+                          url), stdout = FALSE, stderr = FALSE)
+  }
   list(dom = paste(dom, collapse = "\n"),
        console = grep("CONSOLE", readLines(log, warn = FALSE), value = TRUE))
 }
 
-test_that("Chromium opens the report without a console error", {
+# The plot elements of a page's DOM, each with what plotly drew into it.
+drawn_plots <- function(dom) {
+  starts <- gregexpr("<div class=\"plot[^\"]*\" id=\"plot-", dom)[[1]]
+  if (starts[1] < 0) return(character())
+  ends <- c(starts[-1], nchar(dom))
+  stats::setNames(substring(dom, starts, ends - 1L),
+                  regmatches(dom, gregexpr("(?<=id=\"plot-)[a-z_]+", dom, perl = TRUE))[[1]])
+}
+
+test_that("Chromium draws every figure of the report without a console error", {
   skip_if(Sys.which("chromium") == "")
   dir <- local_dir()
   # The check itself sees an error in a page that has one.
   broken <- file.path(dir, "broken.html")
   writeLines("<html><body><script>missing_function();</script></body></html>", broken)
-  expect_match(chromium_console(broken)$console, "missing_function", all = FALSE)
-  page <- chromium_console(tolp_report(list(a = sample_qc(), b = tolp_summary(sample_r2())),
-                                       file.path(dir, "qc.html")))
-  expect_identical(page$console, character())
-  expect_match(page$dom, "<h2>b</h2>", fixed = TRUE)
-  for (module in c("Sequence duplication", "Over-represented sequences", "Adapter content"))
-    expect_match(page$dom, module, fixed = TRUE, info = module)
-  expect_length(regmatches(page$dom, gregexpr("<img ", page$dom))[[1]], 13L)
+  expect_match(chromium_page(broken)$console, "missing_function", all = FALSE)
+  input <- write_fastq(uniform_reads())
+  run <- tolp_preprocess(input, file.path(dir, "out.fastq"))
+  shots <- Sys.getenv("TOLP_REPORT_SCREENSHOTS")
+  pages <- list(
+    one = list(x = list(pair = c(sample_r1(), sample_r2())),
+               figures = c("quality", "content", "n_content", "gc", "read_quality", "length",
+                           "duplication", "adapters", "insert_size", "tiles"),
+               shows = c("</span>pair</td>", "sample_R2.fastq.gz", "Phred+33")),
+    ten = list(x = ten_samples(), figures = c("quality", "insert_size"),
+               shows = c("</span>sample_10</td>", "R1: the 20 most frequent of 200")),
+    empty = list(x = tolp_summary(write_fastq(make_reads(0)), detail = TRUE),
+                 figures = c("quality", "duplication", "adapters"),
+                 shows = "No data for the chosen samples"),
+    preprocess = list(x = run, figures = c("quality", "duplication"),
+                      shows = c("Overlay before and after", "records_in")))
+  for (name in names(pages)) {
+    path <- tolp_report(pages[[name]]$x, file.path(dir, paste0(name, ".html")))
+    page <- chromium_page(path, if (nzchar(shots)) file.path(shots, paste0(name, ".png")))
+    expect_identical(page$console, character(), info = name)
+    expect_true(grepl("<body data-drawn=\"yes\">", page$dom, fixed = TRUE), info = name)
+    plots <- drawn_plots(page$dom)
+    expect_true(all(pages[[name]]$figures %in% names(plots)), info = name)
+    # plotly's SVG is inside every figure.
+    expect_true(all(grepl("class=\"main-svg\"", plots, fixed = TRUE)), info = name)
+    expect_false(grepl("<p class=\"error\">", page$dom, fixed = TRUE), info = name)
+    for (text in pages[[name]]$shows) {
+      expect_true(grepl(text, page$dom, fixed = TRUE), info = paste(name, text))
+    }
+  }
 })

@@ -15,6 +15,8 @@ distinct_sequences <- function(n) {
 
 universal <- "AGATCGGAAGAG"
 truseq_30 <- "AGATCGGAAGAGCACACGTCTGAACTCCAG"
+# FastQC's name for it: the reverse complement of this primer holds it.
+truseq_30_source <- "Illumina Multiplexing PCR Primer 2.01 (100% over 30bp)"
 
 test_that("the sequence tables count duplicates, frequent sequences and adapters", {
   input <- write_fastq(reads_with(c("CATCATCAT", "CATCATCAT", "CATCATCAT", "TTGCA", "TTGCA",
@@ -23,7 +25,9 @@ test_that("the sequence tables count duplicates, frequent sequences and adapters
   expect_identical(names(tolp_summary_detail(input)), "R1")
   detail <- tolp_summary_detail(input, sequences = TRUE)
   expect_identical(names(detail), c("R1", "duplication_levels_R1", "duplication_totals_R1",
-                                    "overrepresented_sequences_R1", "adapter_content_R1"))
+                                    "overrepresented_sequences_R1", "adapter_content_R1",
+                                    "per_sequence_quality_R1", "per_sequence_gc_R1",
+                                    "per_tile_quality_R1"))
   expect_identical(detail$R1, tolp_summary_detail(input)$R1)
   levels <- detail$duplication_levels_R1
   expect_identical(levels$level, c(as.character(1:9), ">10", ">50", ">100", ">500", ">1k",
@@ -35,12 +39,13 @@ test_that("the sequence tables count duplicates, frequent sequences and adapters
   expect_equal(detail$overrepresented_sequences_R1,
                data.frame(sequence = c("CATCATCAT", "TTGCA", truseq_30), count = c(3, 2, 1),
                           percent = c(50, 100 / 3, 100 / 6),
-                          source = c(NA, NA, "TruSeq Adapter, Read 1"),
+                          source = c(NA, NA, truseq_30_source),
                           stringsAsFactors = FALSE))
   content <- detail$adapter_content_R1
   expect_identical(unique(content$adapter),
-                   c("Illumina Universal Adapter", "Nextera Transposase Sequence",
-                     "Illumina Small RNA 3' Adapter", "Poly-A", "Poly-G"))
+                   c("Illumina Universal Adapter", "Illumina Small RNA 3' Adapter",
+                     "Illumina Small RNA 5' Adapter", "Nextera Transposase Sequence",
+                     "SOLID Small RNA Adapter", "Poly-A", "Poly-G"))
   expect_identical(range(content$position), c(1L, 30L))
   expect_equal(content$fraction[content$adapter == "Illumina Universal Adapter"],
                rep(1 / 6, 30))
@@ -60,29 +65,31 @@ test_that("the sequence tables do not depend on the thread count or the block si
                                 detail = TRUE)$adapter_content_R2, one$adapter_content_R2)
 })
 
-sequence_modules <- c("Sequence duplication", "Over-represented sequences", "Adapter content")
+sequence_modules <- c("Sequence Duplication Levels", "Overrepresented sequences",
+                      "Adapter Content")
 
 test_that("the sequence modules are flagged by FastQC's limits", {
   modules_of <- function(sequence) {
-    modules <- tolp:::qc_modules(tolp_summary(write_fastq(reads_with(sequence)), detail = TRUE))
+    modules <- tolp_qc_flags(tolp_summary(write_fastq(reads_with(sequence)), detail = TRUE))
     modules[modules$module %in% sequence_modules, c("module", "value", "status")]
   }
   unique_2000 <- distinct_sequences(2000)
   with_adapter <- function(n) {
     c(paste0("CC", universal, unique_2000[seq_len(n)]), unique_2000[-seq_len(n)])
   }
+  # Duplication is graded by the share of reads that deduplication keeps.
   cases <- list(
-    list(unique_2000, c(0, 0, 0), c("pass", "pass", "pass")),
+    list(unique_2000, c(100, 0, 0), c("pass", "pass", "pass")),
     # One sequence three times in 2000 reads: 0.15 %.
-    list(c(rep(unique_2000[1], 3), unique_2000[4:2000]), c(0.1, 0.15, 0),
+    list(c(rep(unique_2000[1], 3), unique_2000[4:2000]), c(99.9, 0.15, 0),
          c("pass", "warn", "pass")),
-    list(c(rep(unique_2000[1], 25), unique_2000[26:2000]), c(1.2, 1.25, 0),
+    list(c(rep(unique_2000[1], 25), unique_2000[26:2000]), c(98.8, 1.25, 0),
          c("pass", "fail", "pass")),
-    # Every sequence twice: half the reads go, each sequence is exactly 0.1 %.
+    # Every sequence twice: half the reads remain, each sequence is exactly 0.1 %.
     list(rep(unique_2000[1:1000], 2), c(50, 0, 0), c("warn", "pass", "pass")),
-    list(rep(unique_2000[1:666], 3), c(200 / 3, 100 / 666, 0), c("fail", "warn", "pass")),
-    list(with_adapter(150), c(0, 0, 7.5), c("pass", "pass", "warn")),
-    list(with_adapter(250), c(0, 0, 12.5), c("pass", "pass", "fail")))
+    list(rep(unique_2000[1:666], 3), c(100 / 3, 100 / 666, 0), c("fail", "warn", "pass")),
+    list(with_adapter(150), c(100, 0, 7.5), c("pass", "pass", "warn")),
+    list(with_adapter(250), c(100, 0, 12.5), c("pass", "pass", "fail")))
   for (case in cases) {
     modules <- modules_of(case[[1]])
     expect_identical(modules$module, sequence_modules)
@@ -90,9 +97,9 @@ test_that("the sequence modules are flagged by FastQC's limits", {
     expect_identical(modules$status, case[[3]])
   }
   # Without the detail, or without reads, there is nothing to judge.
-  plain <- tolp:::qc_modules(tolp_summary(write_fastq(reads_with(unique_2000))))
+  plain <- tolp_qc_flags(tolp_summary(write_fastq(reads_with(unique_2000))))
   expect_identical(unique(plain$status[plain$module %in% sequence_modules]), "no data")
-  empty <- tolp:::qc_modules(tolp_summary(write_fastq(make_reads(0)), detail = TRUE))
+  empty <- tolp_qc_flags(tolp_summary(write_fastq(make_reads(0)), detail = TRUE))
   expect_identical(unique(empty$status), "no data")
 })
 
@@ -113,35 +120,46 @@ test_that("the figures draw the tables", {
   expect_equal(max(adapters$data[[3]]$y), 300 / 23)
 })
 
-test_that("the report shows the sequence modules, figures and frequent sequences", {
+test_that("the report carries the sequence modules' flags, tables and frequent sequences", {
   dir <- local_dir()
+  # The JSON object the page draws from.
+  page_data <- function(path) {
+    text <- paste(readLines(path, warn = FALSE), collapse = "\n")
+    json <- sub("(?s).*<script id=\"tolp-data\" type=\"application/json\">(.*?)</script>.*", "\\1",
+                text, perl = TRUE)
+    jsonlite::fromJSON(json, simplifyVector = FALSE)
+  }
+  status_of <- function(sample, module) {
+    unlist(sample$flags$status)[unlist(sample$flags$module) == module]
+  }
   input <- write_fastq(reads_with(c(rep(truseq_30, 3), distinct_sequences(20))))
   qc <- tolp_summary(input, detail = TRUE)
-  text <- paste(readLines(tolp_report(qc, file.path(dir, "one.html")), warn = FALSE),
-                collapse = "\n")
-  for (shown in c(sequence_modules, "above 0.1", "above 50", "above 10",
-                  "Over-represented sequences</h3>", truseq_30, "TruSeq Adapter, Read 1",
-                  "13.04", "sequence duplication levels", "adapter content per position")) {
-    expect_match(text, shown, fixed = TRUE, info = shown)
-  }
-  # Several samples: the worst flag of each module side by side, and a
-  # sample with nothing over-represented says so.
+  data <- page_data(tolp_report(qc, file.path(dir, "one.html")))
+  expect_true(all(c("Sequence Duplication Levels", "Overrepresented sequences",
+                    "Adapter Content") %in% unlist(data$limits$module)))
+  r1 <- data$samples[[1]]$ends$R1
+  expect_true(all(c("duplication_levels", "duplication_totals", "adapter_content") %in% names(r1)))
+  listed <- r1$overrepresented_sequences
+  expect_identical(listed$sequence[[1]], truseq_30)
+  expect_identical(listed$source[[1]], truseq_30_source)
+  expect_identical(listed$percent[[1]], 13.04)
+  # Several samples: a sample with nothing over-represented lists nothing,
+  # and one with 21 sequences over the limit lists the 20 most frequent.
   quiet <- tolp_summary(write_fastq(reads_with(distinct_sequences(2000))), detail = TRUE)
-  text <- paste(readLines(tolp_report(list(adapters = qc, clean = quiet, plain = tolp_summary(input)),
-                                      file.path(dir, "three.html")), warn = FALSE),
-                collapse = "\n")
-  expect_match(text, "R1: no sequence makes up more than 0.1% of the reads.", fixed = TRUE)
-  # 21 sequences over the limit; the page lists the 20 most frequent.
-  expect_match(text, "R1: the 20 most frequent of 21", fixed = TRUE)
-  expect_identical(lengths(regmatches(text, gregexpr("<td class=\"label\">[ACGT]{12,}</td>",
-                                                     text))), 20L)
-  side_by_side <- regmatches(text, regexpr("(?s)Over-represented sequences</td>.*?</tr>", text,
-                                           perl = TRUE))
-  expect_match(side_by_side, "status fail.*status pass.*status nodata")
+  data <- page_data(tolp_report(list(adapters = qc, clean = quiet, plain = tolp_summary(input)),
+                                file.path(dir, "three.html")))
+  clean <- data$samples[[2]]$ends$R1$overrepresented_sequences
+  expect_identical(c(clean$total, length(clean$sequence)), c(0L, 0L))
+  expect_identical(c(listed$total, length(listed$sequence)), c(21L, 20L))
+  expect_identical(vapply(data$samples, status_of, "", module = "Overrepresented sequences"),
+                   c("fail", "pass", "no data"))
   # A preprocessing result brings detailed summaries before and after.
   run <- tolp_preprocess(input, file.path(dir, "out.fastq"))
-  text <- paste(readLines(tolp_report(run, file.path(dir, "pp.html")), warn = FALSE),
-                collapse = "\n")
-  expect_match(text, "before: adapter content per position", fixed = TRUE)
-  expect_match(text, "after: sequence duplication levels", fixed = TRUE)
+  data <- page_data(tolp_report(run, file.path(dir, "pp.html")))
+  stages <- Filter(function(s) identical(s$stage, "before") || identical(s$stage, "after"),
+                   data$samples)
+  expect_length(stages, 2L)
+  for (s in stages) {
+    expect_true(all(c("adapter_content", "duplication_levels") %in% names(s$ends$R1)))
+  }
 })

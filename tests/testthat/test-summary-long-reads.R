@@ -91,8 +91,9 @@ test_that("every figure and the report draw grouped positions, also beside an un
   grDevices::png(path)
   expect_no_error(plot(qc))
   grDevices::dev.off()
-  modules <- tolp:::qc_modules(qc)
-  expect_false(anyNA(modules$value[modules$module %in% c("Base content", "N content")]))
+  modules <- tolp_qc_flags(qc)
+  expect_false(anyNA(modules$value[modules$module %in% c("Per base sequence content",
+                                                         "Per base N content")]))
   page <- tolp_report(qc, tempfile(fileext = ".html"))
   expect_true(file.size(page) > 0)
 })
