@@ -31,7 +31,7 @@
 #'   per position, the duplication levels, the over-represented sequences,
 #'   the adapter content, the reads by mean quality, the GC content and
 #'   the quality per tile of [tolp_summary_detail()] with
-#'   `sequences = TRUE` (one second pass over the input), which
+#'   `sequences = TRUE` (counted in the same pass over the input), which
 #'   [autoplot()][autoplot.tolp_summary] and [tolp_report()] draw.
 #' @return A list of class `"tolp_summary"` holding data frames named
 #'   `basic_stats_R1` (`total_sequences`, `total_bases`, `seq_len_min`,
@@ -79,17 +79,13 @@ tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_r
   }
   check_flag(detail, "detail")
   check_flag(check_pairs, "check_pairs")
-  result <- .Call(`_tolp_rcpp_tolp_summary_checked`, input, phred33, as.integer(min_overlap),
-                  as.double(max_mismatch_rate), as.double(max_reads), check_threads(threads),
-                  check_pairs)
-  # The first pass has checked the mates: the second reads the same records.
-  if (detail) {
-    tables <- .Call(`_tolp_rcpp_tolp_summary_detail_sequences`, input, phred33,
-                    as.double(max_reads), check_threads(threads))
-    quantiles <- names(tables) %in% c("R1", "R2")
-    names(tables)[quantiles] <- paste0("per_base_quality_quantiles_", names(tables)[quantiles])
-    result <- c(result, tables)
-  }
+  # With detail, the tables of tolp_summary_detail(sequences = TRUE) follow
+  # the summary's, counted in the same pass.
+  routine <- if (detail) `_tolp_rcpp_tolp_detailed_summary` else `_tolp_rcpp_tolp_summary_checked`
+  result <- .Call(routine, input, phred33, as.integer(min_overlap), as.double(max_mismatch_rate),
+                  as.double(max_reads), check_threads(threads), check_pairs)
+  quantiles <- names(result) %in% c("R1", "R2")
+  names(result)[quantiles] <- paste0("per_base_quality_quantiles_", names(result)[quantiles])
   structure(result, class = "tolp_summary")
 }
 

@@ -37,7 +37,7 @@ are the same for any number.}
 per position, the duplication levels, the over-represented sequences,
 the adapter content, the reads by mean quality, the GC content and
 the quality per tile of \code{\link[=tolp_summary_detail]{tolp_summary_detail()}} with
-\code{sequences = TRUE} (one second pass over the input), which
+\code{sequences = TRUE} (counted in the same pass over the input), which
 \link[=autoplot.tolp_summary]{autoplot()} and \code{\link[=tolp_report]{tolp_report()}} draw.}
 
 \item{check_pairs}{With two or more inputs read as mates (R1, R2, ...),

@@ -63,6 +63,7 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_json_scalars", as_dl_func(&_tolp_rcpp_json_scalars), 1},
     {"_tolp_rcpp_tolp_qc_limits", as_dl_func(&_tolp_rcpp_tolp_qc_limits), 1},
     {"_tolp_rcpp_tolp_qc_flags", as_dl_func(&_tolp_rcpp_tolp_qc_flags), 2},
+    {"_tolp_rcpp_tolp_detailed_summary", as_dl_func(&_tolp_rcpp_tolp_detailed_summary), 7},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "commands.h"
 #include "engine/side_files.h"
+#include "ops/detailed_summary.h"
 #include "ops/qc_flags_summary.h"
 #include "pair_check.h"
 #include "paths.h"
@@ -43,15 +45,16 @@ std::string now_text() {
 }
 
 void check_samples(const std::vector<std::vector<std::string>>& samples) {
+  int stdin_files = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
     if (samples[i].size() < 2 || samples[i].size() > 3) {
       throw CLI::ValidationError("--sample", "takes a name and one or two files (R1 R2)");
     }
     if (samples[i].front().empty()) throw CLI::ValidationError("--sample", "a sample needs a name");
-    // Each input is read twice (the summary, then its detail).
+    // Standard input can be read once, by one sample's one file.
     for (size_t f = 1; f < samples[i].size(); ++f) {
-      if (samples[i][f] == "-")
-        throw CLI::ValidationError("--sample", "reads its files twice: \"-\" cannot be one");
+      if (samples[i][f] == "-" && ++stdin_files > 1)
+        throw CLI::ValidationError("--sample", "standard input (\"-\") can be read only once");
     }
     for (size_t j = 0; j < i; ++j) {
       if (samples[j].front() == samples[i].front())
@@ -107,10 +110,11 @@ void add_report_command(CLI::App& app) {
       sample.phred33 = !args->phred64;
       sample.max_reads = args->max_reads;
       const std::vector<std::string> input = input_paths(sample.files);
-      sample.summary = run_tolp_summary(input, sample.phred33, 10, 0.1, sample.max_reads,
-                                        args->run.threads, args->check_pairs);
-      sample.detail = run_tolp_summary_detail_sequences(input, sample.phred33, sample.max_reads,
-                                                        args->run.threads);
+      tolp_internal::DetailedSummary counted =
+          run_tolp_detailed_summary(input, sample.phred33, 10, 0.1, sample.max_reads,
+                                    args->run.threads, args->check_pairs);
+      sample.summary = std::move(counted.summary);
+      sample.detail = std::move(counted.detail);
       sample.flags = tolp_internal::summary_qc_flags(sample.summary, &sample.detail, limits);
       samples.push_back(std::move(sample));
     }

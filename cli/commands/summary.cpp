@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "multiqc_summary.h"
 #include "ops/summary.h"
+#include "ops/detailed_summary.h"
 #include "ops/summary_detail.h"
 #include "pair_check.h"
 #include "paths.h"
@@ -110,7 +111,7 @@ void add_summary_command(CLI::App& app) {
       ->check(CLI::IsMember({"tsv", "json"}))
       ->capture_default_str();
   command->add_flag("--detail", args->detail,
-                    "Also the detail tables of a second pass: quality quantiles, duplication, "
+                    "Also the detail tables, counted in the same pass: quality quantiles, duplication, "
                     "over-represented sequences, adapter content, reads by mean quality, GC "
                     "content and quality per tile, measured as FastQC measures them");
   command->add_option("--multiqc", args->multiqc,
@@ -124,15 +125,18 @@ void add_summary_command(CLI::App& app) {
     if (!args->multiqc.empty()) multiqc = multiqc_target(args->multiqc, args->input);
     const auto input = input_paths(args->input);
     apply_format_options(args->run);
-    const tolp_internal::SummaryResult result =
-        run_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
-                          args->max_reads, args->run.threads, args->check_pairs);
-    // The first pass has checked the mates: the second reads the same records.
-    std::optional<tolp_internal::SummaryDetail> detail_tables;
+    // With --detail, the summary and its detail come from one pass.
+    tolp_internal::DetailedSummary counted;
     if (args->detail)
-      detail_tables = run_tolp_summary_detail_sequences(input, !args->phred64, args->max_reads,
-                                                         args->run.threads);
-    const tolp_internal::SummaryDetail* detail_shown = detail_tables ? &*detail_tables : nullptr;
+      counted = run_tolp_detailed_summary(input, !args->phred64, args->min_overlap,
+                                          args->max_mismatch_rate, args->max_reads,
+                                          args->run.threads, args->check_pairs);
+    else
+      counted.summary =
+          run_tolp_summary(input, !args->phred64, args->min_overlap, args->max_mismatch_rate,
+                           args->max_reads, args->run.threads, args->check_pairs);
+    const tolp_internal::SummaryResult& result = counted.summary;
+    const tolp_internal::SummaryDetail* detail_shown = args->detail ? &counted.detail : nullptr;
     if (multiqc) write_multiqc_files(input, summary_multiqc_files(*multiqc, result, detail_shown));
     if (args->format == "json") {
       print_summary_json(std::cout, args->input, result, detail_shown);

@@ -28,9 +28,11 @@ constexpr std::array<char, 256> kComplement = complement_table();
 char complement(char base) { return kComplement[static_cast<unsigned char>(base)]; }
 
 std::string reverse_complement(const std::string& seq) {
-  std::string out;
-  out.reserve(seq.size());
-  for (auto it = seq.rbegin(); it != seq.rend(); ++it) out.push_back(complement(*it));
+  // The table, not complement(): that call cannot be inlined in a shared
+  // library, and a call per base cost more than the copy itself.
+  const size_t n = seq.size();
+  std::string out(n, '\0');
+  for (size_t i = 0; i < n; ++i) out[i] = kComplement[static_cast<unsigned char>(seq[n - 1 - i])];
   return out;
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -51,6 +53,13 @@ struct GzipReader::ReadAhead {
   size_t produced = 0;
   std::exception_ptr error;
 
+  // The reader sleeps here while a task decodes its next window: that
+  // takes longer than parsing a window, so a reader that spun on
+  // sched_yield instead spent most of a run in the kernel, and on a busy
+  // machine took the processor from the very task it waited for.
+  std::mutex done_mutex;
+  std::condition_variable done_signal;
+
   bool claim() {
     int queued = kQueued;
     return state.compare_exchange_strong(queued, kRunning);
@@ -61,7 +70,15 @@ struct GzipReader::ReadAhead {
     } catch (...) {
       error = std::current_exception();
     }
-    state.store(kDone, std::memory_order_release);
+    {
+      const std::lock_guard<std::mutex> lock(done_mutex);
+      state.store(kDone, std::memory_order_release);
+    }
+    done_signal.notify_one();
+  }
+  void wait_done() {
+    std::unique_lock<std::mutex> lock(done_mutex);
+    done_signal.wait(lock, [this] { return state.load(std::memory_order_acquire) == kDone; });
   }
 };
 
@@ -89,10 +106,7 @@ GzipReader::~GzipReader() {
   if (!ahead_) return;
   // A task that has not started finds the work withdrawn; one that has
   // must finish before the reader's state goes away.
-  if (ahead_pending_ && !ahead_->claim()) {
-    while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
-      std::this_thread::yield();
-  }
+  if (ahead_pending_ && !ahead_->claim()) ahead_->wait_done();
   // Give a queued task a moment to run and let go of the shared state, so
   // nothing of this reader outlives it; the engines destroy readers once
   // their workers are idle, so this takes microseconds.
@@ -144,8 +158,7 @@ size_t GzipReader::finish_read_ahead() {
   if (ahead_->claim())
     ahead_->run();
   else
-    while (ahead_->state.load(std::memory_order_acquire) != ReadAhead::kDone)
-      std::this_thread::yield();
+    ahead_->wait_done();
   ahead_->state.store(ReadAhead::kIdle);
   if (ahead_->error) std::rethrow_exception(ahead_->error);
   return ahead_->produced;

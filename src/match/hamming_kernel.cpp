@@ -1,7 +1,6 @@
 #include "match/hamming_kernel.h"
 
-#include <bitset>
-
+#include "core/popcount16.h"
 #include "tolp/matchers.h"
 
 #ifdef __SSE2__
@@ -13,14 +12,6 @@ namespace tolp_internal {
 namespace {
 
 constexpr uint64_t kBlock = 16;
-
-inline int popcount16(unsigned mask) {
-#if defined(__GNUC__) || defined(__clang__)
-  return __builtin_popcount(mask);
-#else
-  return static_cast<int>(std::bitset<16>(mask).count());
-#endif
-}
 
 inline bool mismatch(char x, char y, char wildcard) {
   return x != y && (wildcard == 0 || (x != wildcard && y != wildcard));

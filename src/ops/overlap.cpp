@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/popcount16.h"
 #include "ops/overlap_seeds.h"
 
 namespace tolp_internal {
@@ -43,7 +44,7 @@ int count_mismatches(const char* a, const char* b, int length, int allowed, bool
       const __m128i is_n = _mm_or_si128(_mm_cmpeq_epi8(x, upper_n), _mm_cmpeq_epi8(x, lower_n));
       equal = _mm_andnot_si128(is_n, equal);
     }
-    count += 16 - __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(equal)));
+    count += 16 - popcount16(static_cast<unsigned>(_mm_movemask_epi8(equal)));
     if (count > allowed) return count;
   }
 #endif

@@ -52,10 +52,12 @@ std::string_view SequenceTable::sequence(size_t entry) const {
 // The slot holding `sequence`, or the empty slot where it would go.
 size_t SequenceTable::slot_of(std::string_view sequence, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
+  const uint64_t tag = hash >> 32;
   for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t held = slots_[slot];
+    const uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    const Entry& e = entries_[held - 1];
+    if (held >> 32 != tag) continue;
+    const Entry& e = entries_[entry_of(held)];
     if (e.hash == hash && e.length == sequence.size() &&
         std::memcmp(bytes_.data() + e.offset, sequence.data(), sequence.size()) == 0)
       return slot;
@@ -64,28 +66,28 @@ size_t SequenceTable::slot_of(std::string_view sequence, uint64_t hash) const {
 
 size_t SequenceTable::find(std::string_view sequence, uint64_t hash) const {
   if (slots_.empty()) return kAbsent;
-  const uint32_t held = slots_[slot_of(sequence, hash)];
-  return held == 0 ? kAbsent : held - 1;
+  const uint64_t held = slots_[slot_of(sequence, hash)];
+  return held == 0 ? kAbsent : entry_of(held);
 }
 
 size_t SequenceTable::insert(std::string_view sequence, uint64_t hash) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   const size_t slot = slot_of(sequence, hash);
-  if (slots_[slot] != 0) return slots_[slot] - 1;
+  if (slots_[slot] != 0) return entry_of(slots_[slot]);
   entries_.push_back({hash, bytes_.size(), static_cast<uint32_t>(sequence.size()), 0});
   bytes_.append(sequence.data(), sequence.size());
-  slots_[slot] = static_cast<uint32_t>(entries_.size());
+  slots_[slot] = (hash >> 32 << 32) | entries_.size();
   return entries_.size() - 1;
 }
 
 void SequenceTable::grow() {
-  std::vector<uint32_t> old;
+  std::vector<uint64_t> old;
   old.swap(slots_);
   slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, 0);
   const size_t mask = slots_.size() - 1;
-  for (uint32_t held : old) {
+  for (uint64_t held : old) {
     if (held == 0) continue;
-    size_t slot = static_cast<size_t>(entries_[held - 1].hash) & mask;
+    size_t slot = static_cast<size_t>(entries_[entry_of(held)].hash) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = held;
   }

@@ -42,11 +42,16 @@ class SequenceTable {
   };
 
   size_t slot_of(std::string_view sequence, uint64_t hash) const;
+  static size_t entry_of(uint64_t held) { return static_cast<uint32_t>(held) - 1; }
   void grow();
 
   std::vector<Entry> entries_;
   std::string bytes_;
-  std::vector<uint32_t> slots_;  // entry number + 1; 0 is an empty slot
+  // Entry number + 1 in the low half (0: an empty slot), the high half of
+  // the entry's hash in the high half: a probe passes other entries without
+  // reading them. Most reads are new sequences whose lookups fail, and the
+  // entries, megabytes of them, are rarely in the caches.
+  std::vector<uint64_t> slots_;
 };
 
 }  // namespace tolp_internal

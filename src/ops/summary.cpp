@@ -44,7 +44,8 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
                                                unsigned long long max_reads, int threads,
-                                               bool check_pairs) {
+                                               bool check_pairs,
+                                               const tolp_internal::BlockKernel& also_count) {
   using namespace tolp_internal;
   if (input.empty() || input.size() > 2)
     throw tolp_internal::ArgumentError("input must contain 1 or 2 fastq files");
@@ -59,6 +60,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
       throw std::runtime_error(paired
                                    ? "rcpp_tolp_summary(paired-end): expected batches of size 2"
                                    : "rcpp_tolp_summary(single-end): expected batches of size 1");
+    if (also_count) also_count(range);
     Accum& r1 = r1_accums.local();
     if (!paired) {
       for (size_t j = range.from; j < range.to; ++j) r1.add_read(range.read(0, j), offset);

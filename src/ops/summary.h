@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/block_kernel.h"
 #include "ops/summary_accum.h"
 
 namespace tolp_internal {
@@ -19,11 +20,14 @@ struct SummaryResult {
 }  // namespace tolp_internal
 
 // With `check_pairs`, a pair is checked as mates (ops/mate_check.h).
+// `also_count`, when set, sees every range of the same pass, so that other
+// tables are counted without reading the input again.
 tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate,
                                                unsigned long long max_reads, int threads,
-                                               bool check_pairs = false);
+                                               bool check_pairs = false,
+                                               const tolp_internal::BlockKernel& also_count = {});
 tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& input,
                                                bool phred33, int min_overlap,
                                                double max_mismatch_rate, int threads);

@@ -20,17 +20,22 @@ void Accum::add_read(const tolp::Read& read, int offset) {
   total_bases += len;
   positions.reach(len);
   uint64_t score_sum = 0;
+  // Counted without a branch: whether a base is C or G cannot be
+  // predicted, and a mispredicted branch per base cost more than the rest
+  // of this loop.
+  uint64_t gc = 0;
   positions.for_each_position(len, [&](PositionCounts& at, size_t j) {
     unsigned char base = static_cast<unsigned char>(read.sequence[j]);
     if (base >= 'a' && base <= 'z') base = static_cast<unsigned char>(base - 'a' + 'A');
     ++at.base_counts[base];
-    if (base == 'C' || base == 'G') ++gc_bases;
+    gc += static_cast<uint64_t>(base == 'C') + static_cast<uint64_t>(base == 'G');
     const int value = static_cast<unsigned char>(read.quality[j]) - offset;
     const uint64_t score = value > 0 ? static_cast<uint64_t>(value) : 0;
     at.quality_sum += score;
     score_sum += score;
     ++at.depth;
   });
+  gc_bases += gc;
   ++length_counts[static_cast<int>(len)];
   const double mean = static_cast<double>(score_sum) / static_cast<double>(len);
   ++avg_quality_counts[static_cast<int>(std::llround(mean))];

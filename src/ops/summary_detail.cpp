@@ -84,11 +84,8 @@ struct DetailPart {
 
 }  // namespace
 
-SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
-                                  unsigned long long max_reads, int threads, bool sequences) {
-  if (input.empty() || input.size() > 2)
-    throw ArgumentError("input must contain 1 or 2 fastq files");
-  const size_t ends = input.size();
+SummaryDetail summary_detail_pass(size_t ends, bool phred33, int threads, bool sequences,
+                                  const DetailPassRun& run) {
   const int offset = phred33 ? 33 : 64;
   const bool per_thread = threads > 1;
   PerThread<DetailPart> r1_parts(per_thread);
@@ -120,8 +117,7 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
       }
     }
   };
-  tolp_internal::run_operation(input, {}, kernel, std::max(1, threads),
-                        config_from_options(false, max_reads));
+  run(std::move(kernel));
 
   SummaryDetail result;
   for (size_t e = 0; e < ends; ++e) {
@@ -150,14 +146,32 @@ SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool ph
 
 }  // namespace tolp_internal
 
+namespace {
+
+// The detail counted in a pass of its own.
+tolp_internal::SummaryDetail detail_on_its_own(const std::vector<std::string>& input,
+                                               bool phred33, unsigned long long max_reads,
+                                               int threads, bool sequences) {
+  using namespace tolp_internal;
+  if (input.empty() || input.size() > 2)
+    throw ArgumentError("input must contain 1 or 2 fastq files");
+  return summary_detail_pass(input.size(), phred33, threads, sequences,
+                             [&](BlockKernel kernel) {
+                               run_operation(input, {}, std::move(kernel), std::max(1, threads),
+                                             config_from_options(false, max_reads));
+                             });
+}
+
+}  // namespace
+
 tolp_internal::SummaryDetail run_tolp_summary_detail(const std::vector<std::string>& input,
                                                       bool phred33, unsigned long long max_reads,
                                                       int threads) {
-  return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, false);
+  return detail_on_its_own(input, phred33, max_reads, threads, false);
 }
 
 tolp_internal::SummaryDetail run_tolp_summary_detail_sequences(
     const std::vector<std::string>& input, bool phred33, unsigned long long max_reads,
     int threads) {
-  return tolp_internal::summary_detail_pass(input, phred33, max_reads, threads, true);
+  return detail_on_its_own(input, phred33, max_reads, threads, true);
 }

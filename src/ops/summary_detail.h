@@ -10,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/read.h"
+#include "engine/block_kernel.h"
 #include "ops/adapter_content.h"
 #include "ops/binned_positions.h"
 #include "ops/duplication.h"
@@ -73,10 +75,14 @@ struct SummaryDetail {
   std::vector<SequenceFigures> sequences;    // per end when asked for, else empty
 };
 
+// Runs a kernel over the input: a pass of its own, or one shared with
+// other counting (ops/detailed_summary.h).
+using DetailPassRun = std::function<void(BlockKernel)>;
+
 // The pass behind both routines below; `sequences` adds the figures about
-// whole sequences.
-SummaryDetail summary_detail_pass(const std::vector<std::string>& input, bool phred33,
-                                  unsigned long long max_reads, int threads, bool sequences);
+// whole sequences. `run` reads the input, at `threads` threads.
+SummaryDetail summary_detail_pass(size_t ends, bool phred33, int threads, bool sequences,
+                                  const DetailPassRun& run);
 
 }  // namespace tolp_internal
 

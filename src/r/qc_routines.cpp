@@ -12,6 +12,7 @@
 #include "r/guard.h"
 #include "r/position_end_column.h"
 #include "r/routines.h"
+#include "r/summary_list.h"
 
 using Rcpp::Named;
 using Rcpp::traits::input_parameter;
@@ -91,7 +92,9 @@ Rcpp::DataFrame counts_frame(const tolp_internal::CountRows& rows, const char* k
   return Rcpp::DataFrame::create(Named(key_column) = key, Named("count") = count);
 }
 
-Rcpp::List summary_list(const tolp_internal::SummaryResult& result) {
+}  // namespace
+
+Rcpp::List tolp_internal::summary_list(const tolp_internal::SummaryResult& result) {
   Rcpp::List list;
   const char* const ends[] = {"_R1", "_R2"};
   for (size_t e = 0; e < result.ends.size() && e < 2; ++e) {
@@ -107,6 +110,8 @@ Rcpp::List summary_list(const tolp_internal::SummaryResult& result) {
     list["insert_size"] = counts_frame(result.insert_size, "insert_size");
   return list;
 }
+
+namespace {
 
 // Every quality-filter routine: the specified one returns NULL, the
 // counted ones the records kept and dropped; the checked one takes

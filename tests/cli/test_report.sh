@@ -76,7 +76,14 @@ check "report: a name twice" report_fails 2 "two samples are named a" \
   --sample a "$R1" --sample a "$R2" -o "$bad"
 check "report: too many files" report_fails 2 "one or two files" \
   --sample a "$R1" "$R2" "$R1" -o "$bad"
-check "report: standard input" report_fails 2 "cannot be one" --sample a - -o "$bad"
+check "report: standard input twice" report_fails 2 "can be read only once" \
+  --sample a - --sample b - -o "$bad"
+# One sample may come from standard input, gzip-compressed or not.
+report_from_stdin() {
+  "$tolp" report --sample piped - -o "$report_dir/stdin.html" < "$R1" &&
+    grep -q '"piped"' "$report_dir/stdin.html"
+}
+check "report: a sample from standard input" report_from_stdin
 check "report: a missing input" report_fails 3 "missing.fastq" \
   --sample a "$work/missing.fastq" -o "$bad"
 check "report: a folder that is not there" report_fails 3 "no_folder" \

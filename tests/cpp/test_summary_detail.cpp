@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/detailed_summary.h"
 #include "ops/summary_detail.h"
 #include "support/temp_dir.h"
 
@@ -154,10 +155,62 @@ TEST(SummaryDetail, MaxReadsLimitsTheReadsSeenAndEmptyInputGivesNoRows) {
   EXPECT_TRUE(none.ends[1].empty());
 }
 
+// The sequence figures of one end as text: duplication levels, then the
+// over-represented sequences and the adapter content.
+std::string text_of(const tolp_internal::SequenceFigures& figures) {
+  std::string text;
+  for (const auto& row : figures.duplication.rows)
+    text += std::string(row.level) + ":" + std::to_string(row.distinct_percent) + "/" +
+            std::to_string(row.reads_percent) + " ";
+  for (const auto& row : figures.overrepresented)
+    text += row.sequence + ":" + std::to_string(row.count) + " ";
+  for (const auto& row : figures.adapter_content)
+    text += std::to_string(row.position) + row.adapter + std::to_string(row.fraction) + " ";
+  return text;
+}
+
+TEST(DetailedSummary, OnePassGivesTheTablesOfTheSummaryAndOfItsDetail) {
+  tolp_test::TempDir dir;
+  // Every tenth read repeats, so the duplication and over-represented
+  // tables have rows.
+  auto r1_reads = varied_reads(3000, 1);
+  for (size_t i = 0; i < r1_reads.size(); i += 10) {
+    r1_reads[i].sequence = r1_reads[0].sequence;
+    r1_reads[i].quality = r1_reads[0].quality;
+  }
+  const auto r1 = write_reads(dir, "r1.fastq", r1_reads);
+  const auto r2 = write_reads(dir, "r2.fastq", varied_reads(3000, 4));
+  const std::vector<std::string> inputs[] = {{r1, r2}, {r1}};
+  for (const auto& input : inputs) {
+    const auto summary = run_tolp_summary(input, true, 3, 0.1, 0, 1);
+    const auto detail = run_tolp_summary_detail_sequences(input, true, 0, 1);
+    for (int threads : {1, 4}) {
+      const auto both = run_tolp_detailed_summary(input, true, 3, 0.1, 0, threads, true);
+      ASSERT_EQ(both.summary.ends.size(), input.size());
+      ASSERT_EQ(both.detail.sequences.size(), input.size());
+      EXPECT_EQ(both.summary.insert_size, summary.insert_size) << threads;
+      for (size_t e = 0; e < input.size(); ++e) {
+        EXPECT_EQ(both.summary.ends[e].basic_stats.total_bases,
+                  summary.ends[e].basic_stats.total_bases);
+        EXPECT_EQ(both.summary.ends[e].length_distribution, summary.ends[e].length_distribution);
+        EXPECT_EQ(text_of(both.detail.ends[e]), text_of(detail.ends[e])) << threads;
+        EXPECT_EQ(text_of(both.detail.sequences[e]), text_of(detail.sequences[e])) << threads;
+      }
+    }
+    EXPECT_FALSE(detail.sequences[0].overrepresented.empty());
+  }
+}
+
 TEST(SummaryDetail, RefusesNoneOrMoreThanTwoInputs) {
   for (const auto& inputs : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"}}) {
     try {
       run_tolp_summary_detail(inputs, true, 0, 1);
+      ADD_FAILURE() << "no error for " << inputs.size() << " inputs";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "input must contain 1 or 2 fastq files");
+    }
+    try {
+      run_tolp_detailed_summary(inputs, true, 3, 0.1, 0, 1, false);
       ADD_FAILURE() << "no error for " << inputs.size() << " inputs";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "input must contain 1 or 2 fastq files");

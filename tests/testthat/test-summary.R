@@ -129,6 +129,28 @@ test_that("the sample pairs give identical summaries with 1 and 8 threads", {
   expect_identical(unclass(single), unclass(one)[end_names("R1")])
 })
 
+test_that("a detailed summary is the summary and its sequence detail at any thread count", {
+  old <- tolp_options(blocksize = 113)
+  on.exit(do.call(tolp_options, old))
+  with_quantile_names <- function(detail) {
+    ends <- names(detail) %in% c("R1", "R2")
+    names(detail)[ends] <- paste0("per_base_quality_quantiles_", names(detail)[ends])
+    detail
+  }
+  inputs <- list(pair = c(sample_r1(), sample_r2()), single = sample_r1())
+  for (input in inputs) {
+    for (max_reads in list(NULL, 300)) {
+      one <- tolp_summary(input, threads = 1, max_reads = max_reads, detail = TRUE)
+      expect_identical(tolp_summary(input, threads = 8, max_reads = max_reads, detail = TRUE),
+                       one)
+      parts <- c(unclass(tolp_summary(input, max_reads = max_reads)),
+                 with_quantile_names(tolp_summary_detail(input, max_reads = max_reads,
+                                                         sequences = TRUE)))
+      expect_identical(unclass(one), parts)
+    }
+  }
+})
+
 test_that("a summary prints its counts and plots four panels", {
   qc <- tolp_summary(c(sample_r1(), sample_r2()))
   out <- capture.output(print(qc))
