@@ -34,6 +34,15 @@ inline constexpr std::array<AdapterKmer, 7> kAdapterKmers = {{
     {"Poly-G", "GGGGGGGGGGGG"},
 }};
 
+// The adapters of FastQC's own module, which its flag is judged by: the
+// first five of kAdapterKmers.
+constexpr size_t kFastqcAdapters = 5;
+inline bool is_fastqc_adapter(std::string_view name) {
+  for (size_t i = 0; i < kFastqcAdapters; ++i)
+    if (name == kAdapterKmers[i].name) return true;
+  return false;
+}
+
 // Per adapter: reads whose first k-mer starts at a position (or in a bin).
 struct AdapterStarts {
   std::array<uint64_t, kAdapterKmers.size()> reads{};

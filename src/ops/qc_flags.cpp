@@ -164,14 +164,17 @@ std::optional<double> largest_tile_deviation(const QcEndInput& end) {
       [](double mean) { return std::fabs(mean); });
 }
 
-// FastQC's adapter positions end where the last k-mer can start.
+// FastQC's adapter positions end where the last k-mer can start, and its
+// flag looks at its own adapters only (not the runs of A and G).
 std::optional<double> largest_adapter_share(const QcEndInput& end) {
   if (!end.adapter_content) return std::nullopt;
   const size_t longest = longest_read(end, *end.adapter_content);
   const size_t last_start = longest >= kAdapterKmerLength ? longest - kAdapterKmerLength + 1 : 1;
   std::vector<QcEndInput::AdapterShare> rows;
   for (const auto& row : *end.adapter_content)
-    if (row.position >= 1 && static_cast<size_t>(row.position) <= last_start) rows.push_back(row);
+    if (row.position >= 1 && static_cast<size_t>(row.position) <= last_start &&
+        is_fastqc_adapter(row.adapter))
+      rows.push_back(row);
   const auto largest = largest_group_mean(
       rows, Groups(last_start), [](const auto& row) { return row.adapter; },
       [](const auto& row) { return row.fraction; }, [](double mean) { return mean; });

@@ -103,7 +103,18 @@ QcEndInput with_overrepresented(double percent) {
 QcEndInput with_adapter(double percent) {
   return with([=](QcEndInput& e) {
     e.adapter_content = std::vector<QcEndInput::AdapterShare>{
-        {"Poly-A", 1, 0}, {"Poly-A", 2, percent / 200}, {"Poly-A", 3, percent / 100}};
+        {"Illumina Universal Adapter", 1, 0},
+        {"Illumina Universal Adapter", 2, percent / 200},
+        {"Illumina Universal Adapter", 3, percent / 100}};
+  });
+}
+
+// Runs of G past the limit beside a FastQC adapter below it: FastQC's
+// module knows only its own adapters.
+QcEndInput with_poly_g(double percent) {
+  return with([=](QcEndInput& e) {
+    e.adapter_content = std::vector<QcEndInput::AdapterShare>{
+        {"Illumina Universal Adapter", 1, 0.01}, {"Poly-G", 1, percent / 100}};
   });
 }
 
@@ -163,6 +174,7 @@ TEST(QcFlags, GradeEveryModuleAtItsLimits) {
       {"adapter 5.1", with_adapter(5.1), kAdapter, 5.1, QcStatus::kWarn},
       {"adapter 10", with_adapter(10), kAdapter, 10, QcStatus::kWarn},
       {"adapter 10.1", with_adapter(10.1), kAdapter, 10.1, QcStatus::kFail},
+      {"poly-G is not an adapter here", with_poly_g(50), kAdapter, 1, QcStatus::kPass},
   };
   for (const GradeCase& c : cases) {
     const QcFlag flag = flag_of(c.end, c.module);
@@ -194,7 +206,8 @@ TEST(QcFlags, PositionsAreJudgedInFastqcGroups) {
       tiles.push_back({"1102", p, p == 10 ? 30.0 : 0.0});
       // 3 % of the reads have the k-mer from 13 bases before the end (137 of
       // 150), 3 % more from the last start (139).
-      adapters.push_back({"Poly-A", p, p >= length - 11 ? 0.06 : p >= length - 13 ? 0.03 : 0.0});
+      adapters.push_back({"Illumina Universal Adapter", p,
+                          p >= length - 11 ? 0.06 : p >= length - 13 ? 0.03 : 0.0});
     }
     return end;
   };
@@ -415,7 +428,7 @@ TEST(QcFlags, NativeSummaryTablesFillTheInputs) {
   detail.sequences.resize(2);
   detail.sequences[0].duplication.remaining_percent = 45;
   detail.sequences[0].overrepresented = {{"ACGT", 2, 2.0, ""}};
-  detail.sequences[0].adapter_content = {{1, "Poly-A", 0.06, 1}};
+  detail.sequences[0].adapter_content = {{1, "Illumina Universal Adapter", 0.06, 1}};
   detail.sequences[0].per_sequence_quality = {{20, 60}, {35, 40}};
   detail.sequences[0].per_sequence_gc = {{50, 60, 50}, {51, 40, 50}};
   detail.sequences[0].per_tile_quality = {{"1101", 1, -7, 1}, {"1102", 1, 7, 1}};

@@ -149,7 +149,8 @@ every_output_exists() {
   for sample in "${samples[@]}"; do
     for path in summary/raw/$sample.tsv summary/clean/$sample.tsv \
                 clean/${sample}_R1.fastq.gz clean/${sample}_R2.fastq.gz \
-                reports/$sample.json reports/${sample}_mqc.json; do
+                reports/$sample.json reports/${sample}_mqc.json \
+                reports/${sample}_tolp_preprocess_general_stats_mqc.json; do
       [ -s "$run/results/$path" ] || { echo "missing or empty: $path"; return 1; }
     done
   done
@@ -167,6 +168,12 @@ multiqc_lists_the_samples() {
   actual=$(awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
                        { print $1, $col["records_in"] }' "$table" | sort)
   [ "$expected" = "$actual" ] || { echo "expected:"; echo "$expected"; return 1; }
+  # ... and every sample has its row in General Statistics.
+  local stats="$run/results/multiqc/multiqc_data/multiqc_general_stats.txt"
+  [ -s "$stats" ] || { echo "no General Statistics"; return 1; }
+  for sample in "${samples[@]}"; do
+    cut -f1 "$stats" | grep -qx "$sample" || { echo "$sample not in"; cat "$stats"; return 1; }
+  done
 }
 
 # Raw summaries count the pairs cut for the sample; cleaned summaries count
