@@ -157,9 +157,11 @@ SEXP merge_pairs_routine(SEXP inputSEXP, SEXP mergedSEXP, SEXP unmergedSEXP, SEX
   });
 }
 
-// Both summary routines; the checked one takes check_pairs (nullptr: off).
+// The summary routines; the checked ones take check_pairs (nullptr: off),
+// the detailed one adds the detail tables from the same pass.
 SEXP summary_routine(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP, SEXP rateSEXP,
-                     SEXP maxReadsSEXP, SEXP threadsSEXP, SEXP checkPairsSEXP) {
+                     SEXP maxReadsSEXP, SEXP threadsSEXP, SEXP checkPairsSEXP,
+                     bool detailed = false) {
   return call_guarded([&]() -> SEXP {
     input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
     input_parameter<bool>::type phred33(phred33SEXP);
@@ -168,6 +170,9 @@ SEXP summary_routine(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP, SEXP
     input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
     input_parameter<int>::type threads(threadsSEXP);
     const bool check_pairs = check_pairs_argument(checkPairsSEXP);
+    if (detailed)
+      return detailed_summary_list(run_tolp_detailed_summary(
+          input, phred33, min_overlap, max_mismatch_rate, max_reads, threads, check_pairs));
     return summary_list(run_tolp_summary(input, phred33, min_overlap, max_mismatch_rate, max_reads,
                                          threads, check_pairs));
   });
@@ -227,6 +232,14 @@ SEXP _tolp_rcpp_tolp_summary_checked(SEXP inputSEXP, SEXP phred33SEXP, SEXP minO
                                      SEXP checkPairsSEXP) {
   return summary_routine(inputSEXP, phred33SEXP, minOverlapSEXP, rateSEXP, maxReadsSEXP,
                          threadsSEXP, checkPairsSEXP);
+}
+
+// The checked summary with its detail, counted in one pass.
+SEXP _tolp_rcpp_tolp_detailed_summary(SEXP inputSEXP, SEXP phred33SEXP, SEXP minOverlapSEXP,
+                                      SEXP rateSEXP, SEXP maxReadsSEXP, SEXP threadsSEXP,
+                                      SEXP checkPairsSEXP) {
+  return summary_routine(inputSEXP, phred33SEXP, minOverlapSEXP, rateSEXP, maxReadsSEXP,
+                         threadsSEXP, checkPairsSEXP, true);
 }
 
 }  // extern "C"

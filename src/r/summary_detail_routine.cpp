@@ -183,27 +183,14 @@ extern "C" SEXP _tolp_rcpp_tolp_summary_detail_sequences(SEXP inputSEXP, SEXP ph
   return summary_detail_routine(inputSEXP, phred33SEXP, maxReadsSEXP, threadsSEXP, true);
 }
 
-// The arguments of _tolp_rcpp_tolp_summary_checked: the summary's tables,
-// then those of _tolp_rcpp_tolp_summary_detail_sequences.
-extern "C" SEXP _tolp_rcpp_tolp_detailed_summary(SEXP inputSEXP, SEXP phred33SEXP,
-                                                 SEXP minOverlapSEXP, SEXP rateSEXP,
-                                                 SEXP maxReadsSEXP, SEXP threadsSEXP,
-                                                 SEXP checkPairsSEXP) {
-  return call_guarded([&]() -> SEXP {
-    input_parameter<const std::vector<std::string>&>::type input(inputSEXP);
-    input_parameter<bool>::type phred33(phred33SEXP);
-    input_parameter<int>::type min_overlap(minOverlapSEXP);
-    input_parameter<double>::type max_mismatch_rate(rateSEXP);
-    input_parameter<unsigned long long>::type max_reads(maxReadsSEXP);
-    input_parameter<int>::type threads(threadsSEXP);
-    const bool check_pairs = check_pairs_argument(checkPairsSEXP);
-    const tolp_internal::DetailedSummary result = run_tolp_detailed_summary(
-        input, phred33, min_overlap, max_mismatch_rate, max_reads, threads, check_pairs);
-    Rcpp::List list = tolp_internal::summary_list(result.summary);
-    const Rcpp::List detail = detail_list(result.detail);
-    const Rcpp::CharacterVector names = detail.names();
-    for (R_xlen_t i = 0; i < detail.size(); ++i)
-      list[Rcpp::as<std::string>(names[i])] = detail[i];
-    return list;
-  });
+namespace tolp_internal {
+
+Rcpp::List detailed_summary_list(const DetailedSummary& result) {
+  Rcpp::List list = summary_list(result.summary);
+  const Rcpp::List detail = detail_list(result.detail);
+  const Rcpp::CharacterVector names = detail.names();
+  for (R_xlen_t i = 0; i < detail.size(); ++i) list[Rcpp::as<std::string>(names[i])] = detail[i];
+  return list;
 }
+
+}  // namespace tolp_internal
