@@ -81,6 +81,7 @@ void add_report_command(CLI::App& app) {
   command->add_flag("--phred64", args->phred64, "Qualities are Phred+64 (default Phred+33)");
   command->add_option("--max-reads", args->max_reads,
                       "Leading reads (pairs) of each sample to summarise; 0 = all")
+      ->check(whole_number(0))
       ->capture_default_str();
   command->add_option("--limits", args->limits,
                       "A FastQC limits file to grade the modules by (default FastQC's limits)");

@@ -99,13 +99,14 @@ void add_summary_command(CLI::App& app) {
       ->expected(1, 2);
   command->add_flag("--phred64", args->phred64, "Qualities are Phred+64 (default Phred+33)");
   command->add_option("--min-overlap", args->min_overlap, "Shortest mate overlap for an insert size")
-      ->check(CLI::PositiveNumber)
+      ->check(whole_number(1))
       ->capture_default_str();
   command->add_option("--max-mismatch-rate", args->max_mismatch_rate,
                       "Largest share of mismatching overlap positions")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
   command->add_option("--max-reads", args->max_reads, "Leading reads (pairs) to summarise; 0 = all")
+      ->check(whole_number(0))
       ->capture_default_str();
   command->add_option("--format", args->format, "Table format: tsv, or json for one JSON object")
       ->check(CLI::IsMember({"tsv", "json"}))

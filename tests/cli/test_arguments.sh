@@ -85,6 +85,9 @@ max_distance must be non-negative|count {R1} -b ACGT --max-distance -1
 Could not convert: --max-distance = 1.5|count {R1} -b ACGT --max-distance 1.5
 The following argument was not expected: --gzip-level|count {R1} -b ACGT --gzip-level 3
 The following argument was not expected: --zstd-level|summary {R1} --zstd-level 3
+--max-reads: must be a whole number >= 0, not -1|summary {R1} --max-reads -1
+--min-overlap: must be a whole number >= 1, not 2.5|summary {R1} {R1} --min-overlap 2.5
+--max-reads: must be a whole number >= 0, not -1|report --sample a {R1} -o page.html --max-reads -1
 --amount is required|downsample {R1} -o out.fastq
 --suffix: mem not in|chunk {R1} -o part_ --chunk-size 10 --suffix mem
 --output-prefix cannot be "-"|chunk {R1} -o - --chunk-size 10
