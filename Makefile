@@ -81,6 +81,14 @@ cli: deps
 	cmake -S cli -B $(BUILD)/cli -DCMAKE_BUILD_TYPE=Release -DTOLP_BIN_DIR=$(BUILD)/bin > /dev/null
 	cmake --build $(BUILD)/cli -j$(JOBS)
 
-install-cli: cli
-	install -d $(DESTDIR)$(PREFIX)/bin
-	install -m 755 $(BUILD)/bin/tolp $(DESTDIR)$(PREFIX)/bin/tolp
+# The installed program finds the report's template where this installs
+# it, so it is built on its own with that folder recorded.
+REPORT_SHARE = $(PREFIX)/share/tolp/report
+install-cli: deps
+	cmake -S cli -B $(BUILD)/cli-install -DCMAKE_BUILD_TYPE=Release \
+	  -DTOLP_BIN_DIR=$(BUILD)/cli-install/bin -DTOLP_REPORT_DIR=$(REPORT_SHARE) > /dev/null
+	cmake --build $(BUILD)/cli-install -j$(JOBS)
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(REPORT_SHARE)
+	install -m 755 $(BUILD)/cli-install/bin/tolp $(DESTDIR)$(PREFIX)/bin/tolp
+	install -m 644 inst/report/report.html inst/report/report.css inst/report/report.js \
+	  $(DESTDIR)$(REPORT_SHARE)
