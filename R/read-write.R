@@ -56,7 +56,10 @@ tolp_read_fastq <- function(input, n = NULL,
 #'
 #' A name, sequence or quality may not be missing or contain a newline or a
 #' carriage return, and each quality is as long as its sequence; the reads
-#' are checked before anything is written.
+#' are checked before anything is written. Reads without qualities (every
+#' quality empty, as [tolp_read_fastq()] returns the reads of a FASTA file)
+#' go through a temporary FASTA file instead, and can be written to FASTA
+#' outputs (`.fa`, `.fasta`, `.fna`) only.
 #'
 #' @inheritParams tolp_convert
 #' @param x The reads: a data frame with character columns `name` (the
@@ -81,14 +84,19 @@ tolp_write_fastq <- function(x, output, threads = getOption("tolp.threads", 1L))
     stop_argument(paste("`x` must be a data frame with columns name, sequence and quality,",
                         "a ShortReadQ or a QualityScaledDNAStringSet"))
   }
-  check_writable_reads(columns)
-  plain <- tempfile("tolp-write-", fileext = ".fastq")
+  fasta <- without_qualities(columns)
+  check_writable_reads(columns, fasta)
+  plain <- tempfile("tolp-write-", fileext = if (fasta) ".fa" else ".fastq")
   on.exit(unlink(plain), add = TRUE)
   con <- file(plain, "wb")
   tryCatch({
     if (length(columns$name) > 0L) {
-      writeLines(paste0("@", columns$name, "\n", columns$sequence, "\n+\n", columns$quality),
-                 con, useBytes = TRUE)
+      records <- if (fasta) {
+        paste0(">", columns$name, "\n", columns$sequence)
+      } else {
+        paste0("@", columns$name, "\n", columns$sequence, "\n+\n", columns$quality)
+      }
+      writeLines(records, con, useBytes = TRUE)
     }
   }, finally = close(con))
   tolp_convert(plain, output, threads = threads)
@@ -103,7 +111,13 @@ check_one_path <- function(x, arg) {
 # The checks the engine makes on reads an R function returns, made here
 # because these reads reach the engine as FASTQ text, where a line break
 # would shift every later line.
-check_writable_reads <- function(columns) {
+# Reads whose bases carry no qualities at all: some sequence is not empty
+# and every quality is (reads of zero length still fit FASTQ).
+without_qualities <- function(columns) {
+  any(nzchar(columns$sequence)) && !any(nzchar(columns$quality))
+}
+
+check_writable_reads <- function(columns, fasta = FALSE) {
   for (column in names(columns)) {
     values <- columns[[column]]
     if (anyNA(values)) {
@@ -117,6 +131,7 @@ check_writable_reads <- function(columns) {
                             if (first == "\n") "a newline" else "a carriage return", row))
     }
   }
+  if (fasta) return(invisible())
   row <- which(nchar(columns$sequence, "bytes") != nchar(columns$quality, "bytes"))[1]
   if (!is.na(row)) {
     stop_argument(sprintf("`x` row %d has sequence and quality strings with different lengths",

@@ -1,8 +1,10 @@
 #' Convert reads between formats
 #'
 #' Copies input `i` to output `i`; the format of each side follows its
-#' ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, anything else plain
-#' FASTQ). Inputs are read in lock-step, so paired files stay paired; when
+#' ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, FASTA `.fa`, `.fasta`,
+#' `.fna` with or without `.gz` or `.zst`, anything else plain FASTQ); FASTA
+#' inputs go to FASTA outputs only, as they have no qualities. Inputs are
+#' read in lock-step, so paired files stay paired; when
 #' they differ in length, every output stops at the shortest input and a
 #' warning names the longer ones.
 #'
@@ -32,7 +34,7 @@ tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L))
 #' @param output_prefix Character vector of path prefixes, one per input.
 #' @param chunk_size Reads per chunk, at least 1.
 #' @param output_suffix Format of the chunks: one of `"fastq"`, `"gz"`,
-#'   `"zst"`, `"tolp"` or `"mem"`.
+#'   `"zst"`, `"tolp"` or `"mem"`, or FASTA: `"fa"`, `"fa.gz"` or `"fa.zst"`.
 #' @return `NULL`, invisibly.
 #' @export
 #' @examples
@@ -41,7 +43,8 @@ tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L))
 #' tolp_chunk(r1, prefix, chunk_size = 1000)
 #' list.files(tempdir(), pattern = "^part_chunk")
 tolp_chunk <- function(input, output_prefix, chunk_size,
-                       output_suffix = c("fastq", "gz", "zst", "tolp", "mem"),
+                       output_suffix = c("fastq", "gz", "zst", "tolp", "mem",
+                                         "fa", "fa.gz", "fa.zst"),
                        threads = getOption("tolp.threads", 1L)) {
   check_paths(input, "input")
   check_paths(output_prefix, "output_prefix")

@@ -8,7 +8,7 @@ tolp_chunk(
   input,
   output_prefix,
   chunk_size,
-  output_suffix = c("fastq", "gz", "zst", "tolp", "mem"),
+  output_suffix = c("fastq", "gz", "zst", "tolp", "mem", "fa", "fa.gz", "fa.zst"),
   threads = getOption("tolp.threads", 1L)
 )
 }
@@ -20,7 +20,7 @@ tolp_chunk(
 \item{chunk_size}{Reads per chunk, at least 1.}
 
 \item{output_suffix}{Format of the chunks: one of \code{"fastq"}, \code{"gz"},
-\code{"zst"}, \code{"tolp"} or \code{"mem"}.}
+\code{"zst"}, \code{"tolp"} or \code{"mem"}, or FASTA: \code{"fa"}, \code{"fa.gz"} or \code{"fa.zst"}.}
 
 \item{threads}{Number of threads; 1 runs on the calling thread. The
 default is \code{getOption("tolp.threads", 1)}, so

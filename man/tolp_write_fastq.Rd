@@ -34,7 +34,10 @@ as for any other operation.
 \details{
 A name, sequence or quality may not be missing or contain a newline or a
 carriage return, and each quality is as long as its sequence; the reads
-are checked before anything is written.
+are checked before anything is written. Reads without qualities (every
+quality empty, as \code{\link[=tolp_read_fastq]{tolp_read_fastq()}} returns the reads of a FASTA file)
+go through a temporary FASTA file instead, and can be written to FASTA
+outputs (\code{.fa}, \code{.fasta}, \code{.fna}) only.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

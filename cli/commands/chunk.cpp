@@ -32,7 +32,7 @@ void add_chunk_command(CLI::App& app) {
       ->check(whole_number(0))
       ->required();
   command->add_option("--suffix", args->suffix, "Format of the files")
-      ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp"}))
+      ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp", "fa", "fa.gz", "fa.zst"}))
       ->capture_default_str();
   add_run_options(*command, args->run);
   command->callback([args] {

@@ -1,24 +1,55 @@
 // What a path holds, decided once from its ending (in any letter case):
-// FASTQ text (plain, gzip or Zstandard), a .tolp container file or a key
-// of the in-memory store. Every decision that depends on a path's format
-// asks here, so readers, writers and the engine never disagree.
+// FASTQ or FASTA text (plain, gzip or Zstandard), a .tolp container file or
+// a key of the in-memory store. Every decision that depends on a path's
+// format asks here, so readers, writers and the engine never disagree.
 #ifndef TOLP_CORE_PATH_FORMAT_H
 #define TOLP_CORE_PATH_FORMAT_H
 
 #include <string>
+#include <vector>
 
 namespace tolp_internal {
 
-enum class PathFormat { fastq, fastq_gzip, fastq_zstd, tolp_file, mem_key };
+// Text formats carry their compression in the enumerator, so one switch
+// sees every kind of file; text_compression_of and is_fasta split them.
+enum class PathFormat {
+  fastq,
+  fastq_gzip,
+  fastq_zstd,
+  fasta,
+  fasta_gzip,
+  fasta_zstd,
+  tolp_file,
+  mem_key
+};
 
-// ".gz", ".zst", ".tolp", ".mem"; anything else is plain FASTQ.
+// ".tolp", ".mem"; ".fa", ".fasta", ".fna" (each also with ".gz" or ".zst"
+// after it) are FASTA; other ".gz" and ".zst" are compressed FASTQ;
+// anything else is plain FASTQ.
 PathFormat format_of(const std::string& path);
 
-// Written and read as container blocks rather than FASTQ text.
+// How the text of a FASTQ or FASTA path is compressed (none for the block
+// formats, which compress inside their blocks).
+enum class TextCompression { none, gzip, zstd };
+TextCompression text_compression_of(PathFormat format);
+
+// Records without qualities: one '>' header line, then the sequence.
+inline bool is_fasta(PathFormat format) {
+  return format == PathFormat::fasta || format == PathFormat::fasta_gzip ||
+         format == PathFormat::fasta_zstd;
+}
+inline bool is_fasta_path(const std::string& path) { return is_fasta(format_of(path)); }
+
+// Written and read as container blocks rather than text.
 inline bool is_block_format(PathFormat format) {
   return format == PathFormat::tolp_file || format == PathFormat::mem_key;
 }
 inline bool is_mem_key(const std::string& path) { return format_of(path) == PathFormat::mem_key; }
+
+// For an operation that reads qualities: throws ArgumentError naming the
+// first FASTA input ("... has no qualities: <path>"), before anything is
+// opened. `operation` begins the message.
+void require_qualities(const std::vector<std::string>& inputs, const std::string& operation);
 
 // A named pipe by convention (".fifo"): opened as it is, never replaced.
 bool is_fifo_path(const std::string& path);

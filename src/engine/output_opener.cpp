@@ -5,14 +5,15 @@
 namespace tolp_internal {
 
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
-  switch (format_of(path)) {
-    case PathFormat::fastq_gzip:
+  switch (text_compression_of(format_of(path))) {
+    case TextCompression::gzip:
       return config.gzip_compress_level;
-    case PathFormat::fastq_zstd:
+    case TextCompression::zstd:
       return config.zstd_compress_level;
-    default:
-      return 1;
+    case TextCompression::none:
+      break;
   }
+  return 1;
 }
 
 OutputOpener::OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
@@ -25,6 +26,8 @@ void OutputOpener::claim(const std::vector<NamedOutput>& named) {
 
 OpenedOutput OutputOpener::open(const std::string& path) {
   identities_.claim(path);
+  // A FASTA read has no quality, so only a FASTA output can hold it.
+  if (!is_fasta_path(path)) require_qualities(input_paths_, "writing " + path);
   OpenedOutput opened;
   if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);

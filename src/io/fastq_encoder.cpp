@@ -43,12 +43,12 @@ std::string encode_fastq_block(const FastqText& text, const FastqEncoding& encod
 
 std::string encode_fastq_block(const std::vector<tolp::Read>& reads,
                                const FastqEncoding& encoding, bool parallel) {
-  return encode_fastq_block(FastqText(reads), encoding, parallel);
+  return encode_fastq_block(FastqText(reads, encoding.layout), encoding, parallel);
 }
 
 std::string encode_fastq_block(const ReadPointers& reads, const FastqEncoding& encoding,
                                bool parallel) {
-  return encode_fastq_block(FastqText(reads), encoding, parallel);
+  return encode_fastq_block(FastqText(reads, encoding.layout), encoding, parallel);
 }
 
 }  // namespace tolp_internal

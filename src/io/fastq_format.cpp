@@ -6,14 +6,19 @@
 namespace tolp_internal {
 
 FastqCodec fastq_codec_of(const std::string& path) {
-  switch (format_of(path)) {
-    case PathFormat::fastq_gzip:
+  switch (text_compression_of(format_of(path))) {
+    case TextCompression::gzip:
       return FastqCodec::gzip;
-    case PathFormat::fastq_zstd:
+    case TextCompression::zstd:
       return FastqCodec::zstd;
-    default:
-      return FastqCodec::plain;
+    case TextCompression::none:
+      break;
   }
+  return FastqCodec::plain;
+}
+
+RecordLayout record_layout_of(const std::string& path) {
+  return is_fasta_path(path) ? RecordLayout::fasta : RecordLayout::fastq;
 }
 
 }  // namespace tolp_internal

@@ -6,14 +6,6 @@
 
 namespace tolp_internal {
 
-namespace {
-
-size_t record_size(const tolp::Read& read) {
-  return read.name.size() + read.sequence.size() + read.quality.size() + 6;
-}
-
-}  // namespace
-
 ReadPointers pointers_to(const std::vector<tolp::Read>& reads) {
   ReadPointers pointers;
   pointers.reserve(reads.size());
@@ -21,12 +13,20 @@ ReadPointers pointers_to(const std::vector<tolp::Read>& reads) {
   return pointers;
 }
 
-FastqText::FastqText(const std::vector<tolp::Read>& reads)
-    : owned_(pointers_to(reads)), reads_(owned_) {
+FastqText::FastqText(const std::vector<tolp::Read>& reads, RecordLayout layout)
+    : layout_(layout), owned_(pointers_to(reads)), reads_(owned_) {
   measure();
 }
 
-FastqText::FastqText(const ReadPointers& reads) : reads_(reads) { measure(); }
+FastqText::FastqText(const ReadPointers& reads, RecordLayout layout)
+    : layout_(layout), reads_(reads) {
+  measure();
+}
+
+size_t FastqText::record_size(const tolp::Read& read) const {
+  if (layout_ == RecordLayout::fasta) return read.name.size() + read.sequence.size() + 3;
+  return read.name.size() + read.sequence.size() + read.quality.size() + 6;
+}
 
 void FastqText::measure() {
   starts_.reserve(reads_.size() + 1);
@@ -58,6 +58,14 @@ void FastqText::copy(size_t from, size_t length, char* out) const {
   };
   for (; left > 0; ++r) {
     const tolp::Read& read = *reads_[r];
+    if (layout_ == RecordLayout::fasta) {
+      put(">", 1);
+      put(read.name.data(), read.name.size());
+      put("\n", 1);
+      put(read.sequence.data(), read.sequence.size());
+      put("\n", 1);
+      continue;
+    }
     put("@", 1);
     put(read.name.data(), read.name.size());
     put("\n", 1);

@@ -1,6 +1,6 @@
-// The FASTQ text of a block of reads, addressable by byte range without
-// being assembled: compressors format just the piece they encode, so a
-// block is never held twice in memory as reads and as text.
+// The FASTQ (or FASTA) text of a block of reads, addressable by byte range
+// without being assembled: compressors format just the piece they encode,
+// so a block is never held twice in memory as reads and as text.
 #ifndef TOLP_IO_FASTQ_TEXT_H
 #define TOLP_IO_FASTQ_TEXT_H
 
@@ -10,6 +10,7 @@
 
 #include "core/read.h"
 #include "core/read_pointers.h"
+#include "io/fastq_format.h"
 
 namespace tolp_internal {
 
@@ -19,8 +20,9 @@ ReadPointers pointers_to(const std::vector<tolp::Read>& reads);
 class FastqText {
  public:
   // Both keep a reference: the reads must outlive the text.
-  explicit FastqText(const std::vector<tolp::Read>& reads);
-  explicit FastqText(const ReadPointers& reads);
+  explicit FastqText(const std::vector<tolp::Read>& reads,
+                     RecordLayout layout = RecordLayout::fastq);
+  explicit FastqText(const ReadPointers& reads, RecordLayout layout = RecordLayout::fastq);
   FastqText(const FastqText&) = delete;
   FastqText& operator=(const FastqText&) = delete;
 
@@ -31,6 +33,9 @@ class FastqText {
  private:
   void measure();
 
+  size_t record_size(const tolp::Read& read) const;
+
+  RecordLayout layout_;
   ReadPointers owned_;  // for a vector of reads
   const ReadPointers& reads_;
   std::vector<size_t> starts_;  // text offset of each record, then the total

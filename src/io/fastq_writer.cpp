@@ -39,10 +39,11 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
 }  // namespace
 
 FastqWriter::FastqWriter(const std::string& path, int level)
-    : writer_(open_writer(path, level)), encoding_{fastq_codec_of(path), level} {}
+    : writer_(open_writer(path, level)),
+      encoding_{fastq_codec_of(path), level, record_layout_of(path)} {}
 
 void FastqWriter::write_block(const std::vector<tolp::Read>& reads) {
-  if (!reads.empty()) write_text(FastqText(reads));
+  if (!reads.empty()) write_text(FastqText(reads, encoding_.layout));
   end_block();
 }
 
@@ -52,7 +53,7 @@ void FastqWriter::write_block(const ReadPointers& reads) {
 }
 
 void FastqWriter::write_piece(const ReadPointers& reads) {
-  if (!reads.empty()) write_text(FastqText(reads));
+  if (!reads.empty()) write_text(FastqText(reads, encoding_.layout));
 }
 
 void FastqWriter::end_block() { encode_pending(); }

@@ -10,6 +10,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "io/content_format.h"
+#include "io/fasta_reader.h"
 #include "io/gzip_reader.h"
 #include "io/peeked_file.h"
 #include "io/plain_reader.h"
@@ -25,18 +26,29 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A file named as plain FASTQ: opened once and read as what its first
-// bytes show, the decoder starting from the bytes looked at.
-std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_decode) {
+// The records of decoded text: FASTQ as the text reader parses them, or
+// FASTA parsed from its lines.
+std::unique_ptr<IReader> as_records(std::unique_ptr<IReader> text, const std::string& path,
+                                    bool fasta) {
+  if (!fasta) return text;
+  return std::make_unique<FastaReader>(path, std::move(text));
+}
+
+// A file named as plain FASTQ or FASTA: opened once and read as what its
+// first bytes show, the decoder starting from the bytes looked at.
+std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_decode,
+                                         bool fasta) {
   if (is_fifo_path(path) && !tolp_fifo_supported())
     throw ArgumentError("FIFO inputs are unavailable on this platform");
   PeekedFile peeked = peek_file(path, kContentHeadSize, "plain open failed: " + path);
   switch (format_of_head(peeked.head)) {
     case PathFormat::fastq_gzip:
-      return std::make_unique<GzipReader>(path, std::move(peeked), parallel_decode);
+      return as_records(std::make_unique<GzipReader>(path, std::move(peeked), parallel_decode),
+                        path, fasta);
     case PathFormat::fastq_zstd:
-      return std::make_unique<ZstdReader>(path, std::move(peeked), kStreamBufferSize,
-                                          parallel_decode);
+      return as_records(std::make_unique<ZstdReader>(path, std::move(peeked), kStreamBufferSize,
+                                                     parallel_decode),
+                        path, fasta);
     case PathFormat::tolp_file:
       // The container reader opens the file by its name, which a stream
       // read from already cannot give again.
@@ -46,22 +58,31 @@ std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_
                         path);
       return std::make_unique<ContainerFileReader>(path);
     default:
-      return std::make_unique<PlainReader>(path, std::move(peeked), parallel_decode);
+      return as_records(std::make_unique<PlainReader>(path, std::move(peeked), parallel_decode),
+                        path, fasta);
   }
 }
 
-// The ending decides, except for a file named as plain FASTQ.
+// The ending decides, except for a file named as plain FASTQ or FASTA.
 std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_decode) {
-  switch (format_of(path)) {
+  const PathFormat format = format_of(path);
+  const bool fasta = is_fasta(format);
+  switch (format) {
     case PathFormat::tolp_file:
       return std::make_unique<ContainerFileReader>(path);
     case PathFormat::fastq_gzip:
-      return std::make_unique<GzipReader>(path, parallel_decode);
+    case PathFormat::fasta_gzip:
+      return as_records(std::make_unique<GzipReader>(path, parallel_decode), path, fasta);
     case PathFormat::fastq_zstd:
-      return std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode);
-    default:
-      return open_by_content(path, parallel_decode);
+    case PathFormat::fasta_zstd:
+      return as_records(std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode),
+                        path, fasta);
+    case PathFormat::fastq:
+    case PathFormat::fasta:
+    case PathFormat::mem_key:
+      break;
   }
+  return open_by_content(path, parallel_decode, fasta);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Owning holder of the reader for one input path, chosen by its ending
-// (a file named as plain FASTQ, a pipe or standard input among them: by
-// its first bytes, read once).
+// (a file named as plain FASTQ or FASTA, a pipe or standard input among
+// them: its compression by its first bytes, read once; FASTA endings put a
+// FastaReader over the decoded text).
 #ifndef TOLP_IO_INPUT_READER_H
 #define TOLP_IO_INPUT_READER_H
 

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
 #include "ops/input_routes.h"
@@ -183,6 +184,7 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
   using namespace tolp_internal;
   if (input.size() != 2)
     throw ArgumentError("input must be a character vector of length 2 (R1, R2)");
+  require_qualities(input, "merging pairs");
   if (output_merged.empty()) throw ArgumentError("output_merged must be a non-empty string");
   if (!output_unmerged.empty() && output_unmerged.size() != 2)
     throw ArgumentError("output_unmerged must be length 0 or length 2");

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "engine/run.h"
 #include "ops/adapter_detection.h"
 #include "ops/input_routes.h"
@@ -133,6 +134,7 @@ void check_preprocess_arguments(const std::vector<std::string>& input,
                                 const PreprocessSettings& settings) {
   if (input.empty() || input.size() > 2)
     throw ArgumentError("input must be a character vector of length 1 or 2");
+  require_qualities(input, "preprocessing");
   if (output.size() != input.size())
     throw ArgumentError("output must have the same length as input");
   const bool paired = input.size() == 2;

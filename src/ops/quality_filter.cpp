@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
 #include "ops/input_routes.h"
@@ -57,6 +58,7 @@ void check_quality_filter_arguments(const std::vector<std::string>& input,
                                     double min_mean_quality, int max_low_q_bases,
                                     int low_q_threshold) {
   if (input.empty()) throw ArgumentError("input must be a character vector of length > 0");
+  require_qualities(input, "quality filtering");
   if (output.size() != input.size())
     throw ArgumentError("input and output must be character vectors of the same length");
   if (min_mean_quality < 0) throw ArgumentError("min_mean_quality must be non-negative");

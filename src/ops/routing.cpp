@@ -74,7 +74,8 @@ void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::strin
       chunk_size >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(chunk_size);
   check_input_output(input, output);
   static const std::pair<const char*, const char*> suffixes[] = {
-      {"zst", ".fastq.zst"}, {"gz", ".fastq.gz"}, {"fastq", ".fastq"},
+      {"zst", ".fastq.zst"}, {"gz", ".fastq.gz"},     {"fastq", ".fastq"},
+      {"fa", ".fa"},         {"fa.gz", ".fa.gz"},     {"fa.zst", ".fa.zst"},
       {"tolp", ".tolp"},     {"mem", ".mem"}};
   std::string suffix;
   for (const auto& entry : suffixes)
@@ -83,7 +84,8 @@ void run_tolp_chunk(std::vector<std::string> input, const std::vector<std::strin
       break;
     }
   if (suffix.empty())
-    throw tolp_internal::ArgumentError("output_suffix must be one of (zst, gz, fastq, tolp or mem)");
+    throw tolp_internal::ArgumentError(
+        "output_suffix must be one of (zst, gz, fastq, fa, fa.gz, fa.zst, tolp or mem)");
   BlockKernel kernel = [&output, &suffix, size](const KernelRange& range) {
     uint64_t chunk = UINT64_MAX;
     std::vector<std::string> paths;

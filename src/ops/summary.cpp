@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
 #include "ops/mate_check.h"
@@ -49,6 +50,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
   using namespace tolp_internal;
   if (input.empty() || input.size() > 2)
     throw tolp_internal::ArgumentError("input must contain 1 or 2 fastq files");
+  require_qualities(input, "the quality summary");
   const bool per_thread = threads > 1;
   const int offset = phred33 ? 33 : 64;
   PerThread<Accum> r1_accums(per_thread);

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/path_format.h"
 #include "engine/run.h"
 #include "ops/per_thread.h"
 
@@ -155,6 +156,7 @@ tolp_internal::SummaryDetail detail_on_its_own(const std::vector<std::string>& i
   using namespace tolp_internal;
   if (input.empty() || input.size() > 2)
     throw ArgumentError("input must contain 1 or 2 fastq files");
+  require_qualities(input, "the quality summary");
   return summary_detail_pass(input.size(), phred33, threads, sequences,
                              [&](BlockKernel kernel) {
                                run_operation(input, {}, std::move(kernel), std::max(1, threads),

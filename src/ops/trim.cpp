@@ -29,10 +29,12 @@ void keep_range(std::string& s, uint64_t start, uint64_t end) {
 
 void trim_read(tolp::Read& read, uint64_t start, uint64_t end) {
   if (start > end) throw std::runtime_error("trim_read start greater than end");
-  if (start > read.sequence.size() || start > read.quality.size())
+  // A FASTA read has no quality to cut along with its bases.
+  const bool has_quality = !read.quality.empty();
+  if (start > read.sequence.size() || (has_quality && start > read.quality.size()))
     throw std::out_of_range("trim_read start past the end of the read");
   keep_range(read.sequence, start, end);
-  keep_range(read.quality, start, end);
+  if (has_quality) keep_range(read.quality, start, end);
 }
 
 size_t first_matching_adapter(const std::vector<std::string>& adapters,

@@ -25,6 +25,9 @@ TEST(TrimRead, KeepsTheRangeAndCutsTheQualityToFit) {
   Read whole("r", "ACGT", "IIII");
   tolp_internal::trim_read(whole, 4, 4);
   EXPECT_EQ(whole, Read("r", "", ""));
+  Read fasta("r", "AGATCGGA", "");
+  tolp_internal::trim_read(fasta, 5, 8);
+  EXPECT_EQ(fasta, Read("r", "GGA", ""));
 }
 
 TEST(TrimRead, RefusesAStartPastTheEnd) {

@@ -41,7 +41,8 @@ test_that("chunk refuses bad sizes and suffixes", {
   }
   for (suffix in c("fq", "GZ")) {
     expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_chunk`, input, "p", suffix, 10, 1L),
-                      "output_suffix must be one of (zst, gz, fastq, tolp or mem)")
+                      paste("output_suffix must be one of",
+                            "(zst, gz, fastq, fa, fa.gz, fa.zst, tolp or mem)"))
   }
   # The R functions leave ranges to the engine: one check, one message.
   expect_tolp_error(tolp_chunk(input, "p", chunk_size = 0), "chunk_size must be >= 1")

@@ -1,0 +1,79 @@
+#include "io/fasta_reader.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/errors.h"
+#include "io/fastq_faults.h"
+
+namespace tolp_internal {
+
+FastaReader::FastaReader(std::string source, std::unique_ptr<IReader> text)
+    : IReader(std::move(source)), text_(std::move(text)) {}
+
+void FastaReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
+  // Reuses the strings of the reads already there, keeping their capacity.
+  size_t count = 0;
+  try {
+    while (count < n) {
+      if (count == reads.size()) reads.emplace_back();
+      if (!next_record(reads[count])) break;
+      ++count;
+    }
+  } catch (...) {
+    reads.resize(count);
+    count_delivered(count);
+    throw;
+  }
+  reads.resize(count);
+  count_delivered(count);
+}
+
+bool FastaReader::find_first_header() {
+  while (text_->read_line(line_)) {
+    ++lines_;
+    if (line_.empty()) continue;
+    if (line_[0] != '>')
+      throw FormatError(fastq_fault(kInvalidFastaStart + line_.substr(0, line_.find('\0')),
+                                    source(), lines_),
+                        source());
+    header_.swap(line_);
+    header_line_ = lines_;
+    return true;
+  }
+  return false;
+}
+
+void FastaReader::check_no_nul(const std::string& line, size_t line_number) const {
+  if (std::memchr(line.data(), '\0', line.size()) != nullptr)
+    throw FormatError(fastq_fault(kFastaNulByte, source(), line_number), source());
+}
+
+bool FastaReader::next_record(tolp::Read& read) {
+  if (!started_) {
+    started_ = true;
+    has_header_ = find_first_header();
+  }
+  if (!has_header_) return false;
+  check_no_nul(header_, header_line_);
+  if (header_.size() < 2 || header_[1] == ' ' || header_[1] == '\t')
+    throw FormatError(fastq_fault(kFastaNoName, source(), header_line_), source());
+  read.name.assign(header_, 1, std::string::npos);
+  read.sequence.clear();
+  read.quality.clear();
+  has_header_ = false;
+  while (text_->read_line(line_)) {
+    ++lines_;
+    if (!line_.empty() && line_[0] == '>') {
+      header_.swap(line_);
+      header_line_ = lines_;
+      has_header_ = true;
+      break;
+    }
+    check_no_nul(line_, lines_);
+    read.sequence.append(line_);
+  }
+  return true;
+}
+
+}  // namespace tolp_internal
