@@ -24,7 +24,8 @@ are the same for any number.}
 Copies input \code{i} to output \code{i}; the format of each side follows its
 ending (\code{.fastq.gz}, \code{.fastq.zst}, \code{.tolp}, \code{.mem}, FASTA \code{.fa}, \code{.fasta},
 \code{.fna} with or without \code{.gz} or \code{.zst}, anything else plain FASTQ); FASTA
-inputs go to FASTA outputs only, as they have no qualities. Inputs are read in lock-step, so paired files stay paired; when
+inputs go to FASTA outputs only, as they have no qualities. Inputs are
+read in lock-step, so paired files stay paired; when
 they differ in length, every output stops at the shortest input and a
 warning names the longer ones.
 }

@@ -1,8 +1,10 @@
 #include "engine/run_inputs.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
+#include "core/isolated_for.h"
 #include "engine/prefetched_reader.h"
 #include "engine/serial_engine.h"
 
@@ -41,6 +43,31 @@ uint64_t reads_within(PrefetchedReader& reader, uint64_t limit, uint64_t budget)
   return limit;
 }
 
+// The size that side-by-side inputs settle, with every input looked at at
+// once: the first look decodes and parses a block of each input, which one
+// after the other delayed the start of a paired run by a block's decoding.
+// The size is the one a look in turn would settle (each input's answer is
+// `limit` cut at its first read past the budget, so the smallest answer
+// is the same either way); an input's cache may then hold more reads than
+// the block size, but no more bases than about the budget.
+uint64_t smallest_within(std::vector<std::unique_ptr<PrefetchedReader>>& readers,
+                         uint64_t limit, uint64_t budget) {
+  std::vector<uint64_t> sizes(readers.size(), limit);
+  // A failure is kept per input and the first input's raised, so that two
+  // faulty inputs fail the same way whichever thread finds its fault first.
+  std::vector<std::exception_ptr> failures(readers.size());
+  isolated_parallel_for(readers.size(), [&](size_t r) {
+    try {
+      sizes[r] = reads_within(*readers[r], limit, budget);
+    } catch (...) {
+      failures[r] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return *std::min_element(sizes.begin(), sizes.end());
+}
+
 }  // namespace
 
 RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
@@ -50,12 +77,16 @@ RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunC
   prefetched.reserve(inputs.size());
   for (InputReader& reader : open_readers(inputs, store, parallel_decode))
     prefetched.push_back(std::make_unique<PrefetchedReader>(std::move(reader)));
-  // Each input is looked at only up to the size the ones before it chose,
-  // so no cache holds more than one block of the run.
   uint64_t blocksize = config.blocksize;
-  for (auto& reader : prefetched) {
-    blocksize = reads_within(*reader, blocksize, block_bases);
-    if (order == InputOrder::one_after_another && !reader->prefetched().empty()) break;
+  if (parallel_decode && order == InputOrder::side_by_side && prefetched.size() > 1) {
+    blocksize = smallest_within(prefetched, blocksize, block_bases);
+  } else {
+    // Each input is looked at only up to the size the ones before it
+    // chose, so no cache holds more than one block of the run.
+    for (auto& reader : prefetched) {
+      blocksize = reads_within(*reader, blocksize, block_bases);
+      if (order == InputOrder::one_after_another && !reader->prefetched().empty()) break;
+    }
   }
   const uint64_t cut_to = blocksize < config.blocksize ? block_bases : 0;
   config.blocksize = blocksize;

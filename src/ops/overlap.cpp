@@ -1,14 +1,12 @@
 #include "ops/overlap.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "core/popcount16.h"
 #include "ops/overlap_seeds.h"
 
 namespace tolp_internal {
@@ -20,11 +18,29 @@ bool is_n(char c) { return c == 'N' || c == 'n'; }
 // ceil(length * rate) kept inside [0, length]: a rate of 1 or more already
 // allows every position, and a rate that is not a number allows none
 // (the conversion of NaN or of a huge product to int would be undefined).
+// The search asks this once per length it tries; the product is smaller
+// than length in magnitude, and a conversion truncates toward zero, so
+// the ceiling is the truncation plus one when a positive fraction was cut,
+// which costs less than std::ceil on targets without a rounding
+// instruction.
 int allowed_mismatches(int length, double rate) {
   if (!(rate > 0)) return 0;
   if (rate >= 1) return length;
-  return std::min(length, static_cast<int>(std::ceil(length * rate)));
+  const double product = length * rate;
+  const int whole = static_cast<int>(product);
+  return std::min(length, whole + static_cast<int>(whole < product));
 }
+
+#if defined(__SSE2__)
+// Bytes of a 16-byte compare that are not all ones: summed by psadbw as
+// 0 or 1 each, fewer instructions than a popcount of the movemask on the
+// default x86-64 target, which has no POPCNT.
+inline int mismatched_bytes(__m128i equal) {
+  const __m128i differ = _mm_andnot_si128(equal, _mm_set1_epi8(1));
+  const __m128i halves = _mm_sad_epu8(differ, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4);
+}
+#endif
 
 // Mismatches between a[0, length) and b[0, length), counting stops once
 // they pass `allowed`. Sixteen positions are compared at once where the
@@ -44,7 +60,7 @@ int count_mismatches(const char* a, const char* b, int length, int allowed, bool
       const __m128i is_n = _mm_or_si128(_mm_cmpeq_epi8(x, upper_n), _mm_cmpeq_epi8(x, lower_n));
       equal = _mm_andnot_si128(is_n, equal);
     }
-    count += 16 - popcount16(static_cast<unsigned>(_mm_movemask_epi8(equal)));
+    count += mismatched_bytes(equal);
     if (count > allowed) return count;
   }
 #endif

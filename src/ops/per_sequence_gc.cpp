@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/popcount16.h"
+
 namespace tolp_internal {
 
 size_t gc_counted_length(size_t length) {
@@ -40,13 +46,40 @@ uint64_t gc_counts_covering(int bin, uint64_t length) {
   return highest >= lowest ? static_cast<uint64_t>(highest - lowest + 1) : 0;
 }
 
+namespace {
+
+// G, C, g and c among the first `length` bytes of `bases`, counted without
+// a branch (whether a base is G or C cannot be predicted): setting bit 5
+// folds each letter onto its lower case, and no other byte lands on 'g' or
+// 'c'. Sixteen bytes are looked at once where the machine allows it; the
+// count is the same either way.
+uint64_t count_gc(const char* bases, size_t length) {
+  uint64_t gc = 0;
+  size_t j = 0;
+#if defined(__SSE2__)
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  const __m128i lower_g = _mm_set1_epi8('g');
+  const __m128i lower_c = _mm_set1_epi8('c');
+  for (; j + 16 <= length; j += 16) {
+    const __m128i folded =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bases + j)), bit5);
+    const __m128i is_gc =
+        _mm_or_si128(_mm_cmpeq_epi8(folded, lower_g), _mm_cmpeq_epi8(folded, lower_c));
+    gc += static_cast<uint64_t>(popcount16(static_cast<unsigned>(_mm_movemask_epi8(is_gc))));
+  }
+#endif
+  for (; j < length; ++j) {
+    const unsigned folded = static_cast<unsigned char>(bases[j]) | 0x20u;
+    gc += static_cast<uint64_t>(folded == 'g') + static_cast<uint64_t>(folded == 'c');
+  }
+  return gc;
+}
+
+}  // namespace
+
 void GcAccum::add_read(std::string_view sequence) {
   const size_t counted = gc_counted_length(sequence.size());
-  uint64_t gc = 0;
-  for (size_t j = 0; j < counted; ++j) {
-    const char base = sequence[j];
-    gc += base == 'G' || base == 'C' || base == 'g' || base == 'c';
-  }
+  const uint64_t gc = count_gc(sequence.data(), counted);
   const GcBinRange range = gc_bin_range(gc, counted);
   std::array<uint64_t, kGcBins>& bins = covering[counted];
   for (int bin = range.first; bin <= range.last; ++bin) ++bins[bin];

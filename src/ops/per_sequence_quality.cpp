@@ -5,7 +5,7 @@ namespace tolp_internal {
 void SequenceQualityAccum::add_read(std::string_view quality, int offset) {
   uint64_t sum = 0;
   for (char byte : quality) sum += static_cast<uint64_t>(detail_score(byte, offset));
-  ++reads[sum / quality.size()];
+  add_score_sum(sum, quality.size());
 }
 
 void SequenceQualityAccum::add(const SequenceQualityAccum& other) {

@@ -5,6 +5,7 @@
 #define TOLP_OPS_PER_SEQUENCE_QUALITY_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ struct SequenceQualityAccum {
 
   // `quality` is not empty.
   void add_read(std::string_view quality, int offset);
+  // A read of `length` > 0 bases whose scores sum to `score_sum`: for a
+  // caller that has summed them already, in its own pass over the scores.
+  void add_score_sum(uint64_t score_sum, size_t length) { ++reads[score_sum / length]; }
   void add(const SequenceQualityAccum& other);
 };
 

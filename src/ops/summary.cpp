@@ -76,7 +76,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
       r1.add_read(read1, offset);
       r2.add_read(read2, offset);
       const int insert = estimate_insert_size(read1, read2, min_overlap, max_mismatch_rate);
-      if (insert > 0) ++inserts[insert];
+      if (insert > 0) inserts.add(insert);
     }
   };
   run_operation_on_mates(input, {}, kernel, std::max(1, threads),
@@ -87,8 +87,8 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
   if (paired) {
     result.ends.push_back(combined_tables(r2_accums));
     Histogram total;
-    insert_sizes.for_each([&total](const Histogram& part) { add_histogram(total, part); });
-    result.insert_size = sorted_counts(total);
+    insert_sizes.for_each([&total](const Histogram& part) { total.add(part); });
+    result.insert_size = total.rows();
   }
   return result;
 }

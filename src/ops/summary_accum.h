@@ -5,6 +5,7 @@
 #define TOLP_OPS_SUMMARY_ACCUM_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -16,15 +17,71 @@
 
 namespace tolp_internal {
 
-using Histogram = std::unordered_map<int, uint64_t>;
+// (key, count) of a histogram, sorted by key.
+using CountRows = std::vector<std::pair<int, uint64_t>>;
 
-// Counts of one position (or one bin of positions) of a read end.
-struct PositionCounts {
+// Reads by an integer key (a read length, a rounded mean score, an insert
+// size). Keys below kDenseKeys, which short reads never leave, are counted
+// in a flat array: a hash-map increment per read cost more than the
+// array's merging and scanning at the end. Others go to a hash map.
+class Histogram {
+ public:
+  static constexpr int kDenseKeys = 1024;
+
+  void add(int key) {
+    if (key >= 0 && key < kDenseKeys)
+      ++dense_[static_cast<size_t>(key)];
+    else
+      ++sparse_[key];
+  }
+  void add(const Histogram& other);
+  // The keys with some count, sorted.
+  CountRows rows() const;
+
+ private:
+  std::vector<uint64_t> dense_ = std::vector<uint64_t>(kDenseKeys, 0);
+  std::unordered_map<int, uint64_t> sparse_;
+};
+
+// Where PositionCounts keeps the count of each byte: A, C, G, T and N
+// trade slots with the bytes 0 to 4, every other byte keeps its own. With
+// the score sum before them, the counts that nearly every base adds to
+// share one cache line per position, where in byte order they spread over
+// three: counting a base waited mostly on memory.
+using BaseSlotTable = std::array<uint8_t, 256>;
+
+// Slot of each byte itself (a one-to-one map of the 256 bytes).
+constexpr BaseSlotTable slots_of_bytes() {
+  BaseSlotTable slots{};
+  for (size_t byte = 0; byte < 256; ++byte) slots[byte] = static_cast<uint8_t>(byte);
+  const char first[] = {'A', 'C', 'G', 'T', 'N'};
+  for (size_t slot = 0; slot < 5; ++slot) {
+    slots[slot] = static_cast<uint8_t>(first[slot]);
+    slots[static_cast<unsigned char>(first[slot])] = static_cast<uint8_t>(slot);
+  }
+  return slots;
+}
+
+// Slot where a base of a read is counted: letters count as upper case.
+constexpr BaseSlotTable slots_of_bases() {
+  BaseSlotTable slots = slots_of_bytes();
+  for (size_t letter = 'a'; letter <= 'z'; ++letter) slots[letter] = slots[letter - 'a' + 'A'];
+  return slots;
+}
+
+inline constexpr BaseSlotTable kSlotOfByte = slots_of_bytes();
+inline constexpr BaseSlotTable kSlotOfBase = slots_of_bases();
+
+// Counts of one position (or one bin of positions) of a read end, aligned
+// so that the score sum and the first slots share a cache line
+// (kSlotOfByte).
+struct alignas(64) PositionCounts {
   uint64_t quality_sum = 0;  // sum of scores
-  uint64_t depth = 0;        // bases
-  // bases of each byte value, letters upper-cased
-  std::array<uint64_t, 256> base_counts{};
+  // bases of each byte value, letters upper-cased, in slot order; their
+  // sum is the number of bases here
+  std::array<uint64_t, 256> base_slots{};
 
+  uint64_t count_of(unsigned char byte) const { return base_slots[kSlotOfByte[byte]]; }
   PositionCounts& operator+=(const PositionCounts& other);
 };
 
@@ -34,7 +91,6 @@ struct Accum {
   Histogram avg_quality_counts;  // rounded mean score of a read -> reads
   uint64_t total_sequences = 0;
   uint64_t total_bases = 0;
-  uint64_t gc_bases = 0;
 
   // Adds one read; a read with no bases, or whose quality length differs
   // from its sequence length, is left out. score = max(byte - offset, 0).
@@ -42,9 +98,6 @@ struct Accum {
   // Adds another thread's statistics position by position.
   void add(const Accum& other);
 };
-
-// Adds every entry of `part` into `total`.
-void add_histogram(Histogram& total, const Histogram& part);
 
 struct BasicStats {
   double total_sequences;
@@ -73,9 +126,6 @@ struct ContentRow {
   int position_end;
 };
 
-// (key, count) of a histogram, sorted by key.
-using CountRows = std::vector<std::pair<int, uint64_t>>;
-
 struct EndTables {
   BasicStats basic_stats;
   std::vector<QualityRow> per_base_quality;
@@ -85,7 +135,6 @@ struct EndTables {
 };
 
 EndTables end_tables(const Accum& accum);
-CountRows sorted_counts(const Histogram& histogram);
 
 }  // namespace tolp_internal
 

@@ -20,15 +20,19 @@ ScoreCounts& ScoreCounts::operator+=(const ScoreCounts& other) {
   return *this;
 }
 
-void DetailAccum::add_read(const tolp::Read& read, int offset) {
-  if (!is_tabulated(read)) return;
+uint64_t DetailAccum::add_read(const tolp::Read& read, int offset) {
+  if (!is_tabulated(read)) return 0;
   const size_t len = read.sequence.size();
   positions.reach(len);
-  positions.for_each_position(len, [&read, offset](ScoreCounts& at, size_t j) {
-    ++at.scores[detail_score(read.quality[j], offset)];
+  uint64_t score_sum = 0;
+  positions.for_each_position(len, [&read, offset, &score_sum](ScoreCounts& at, size_t j) {
+    const int score = detail_score(read.quality[j], offset);
+    ++at.scores[score];
+    score_sum += static_cast<uint64_t>(score);
     const char base = read.sequence[j];
     if (base == 'N' || base == 'n') ++at.n;
   });
+  return score_sum;
 }
 
 void DetailAccum::add(const DetailAccum& other) { positions.add(other.positions); }
@@ -102,12 +106,12 @@ SummaryDetail summary_detail_pass(size_t ends, bool phred33, int threads, bool s
       DetailPart& part = parts[e]->local();
       for (size_t j = range.from; j < range.to; ++j) {
         const tolp::Read& read = range.read(e, j);
-        part.quality.add_read(read, offset);
+        const uint64_t score_sum = part.quality.add_read(read, offset);
         if (!sequences) continue;
         const bool counted = is_tabulated(read);
         if (counted) {
           part.adapters.add_read(read.sequence);
-          part.mean_quality.add_read(read.quality, offset);
+          part.mean_quality.add_score_sum(score_sum, read.quality.size());
           part.gc.add_read(read.sequence);
           part.tiles.add_read(range.index_of(j), read.name, read.quality, offset);
         }

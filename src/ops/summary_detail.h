@@ -42,8 +42,10 @@ struct ScoreCounts {
 struct DetailAccum {
   BinnedPositions<ScoreCounts> positions;
 
-  // score = clamp(byte - offset, 0, kMaxDetailScore).
-  void add_read(const tolp::Read& read, int offset);
+  // score = clamp(byte - offset, 0, kMaxDetailScore). Returns the sum of
+  // the read's scores (0 for a read left out), which the reads by mean
+  // quality take so that the scores are read once.
+  uint64_t add_read(const tolp::Read& read, int offset);
   void add(const DetailAccum& other);
 };
 
