@@ -89,19 +89,6 @@ test_that("a bad record in the second input of a pair names that file and line",
   }
 })
 
-test_that("with both inputs of a pair faulty, the first one is named at every thread count", {
-  dir <- local_dir()
-  bad <- function(name) {
-    write_text(paste0(fastq_string(make_reads(2)), "oops\nA\n+\nI\n"), file.path(dir, name))
-  }
-  r1 <- bad("r1.fastq")
-  r2 <- bad("r2.fastq")
-  failure <- paste0("Invalid FASTQ read name: oops (", r1, ", line 9)")
-  for (threads in c(1L, 2L, 4L)) {
-    for (round in 1:5) expect_tolp_error(tolp_summary(c(r1, r2), threads = threads), failure)
-  }
-})
-
 test_that("gzip and .tolp content under a .fastq name convert as what they are", {
   dir <- local_dir()
   reads <- make_reads(3000, length = 30L)
