@@ -246,15 +246,6 @@ void write_sequence_tables(JsonWriter& json, const tolp_internal::SequenceFigure
   write_tiles(json, figures.per_tile_quality);
 }
 
-const char* comparison_text(tolp_internal::QcComparison comparison) {
-  switch (comparison) {
-    case tolp_internal::QcComparison::kBelow: return "<";
-    case tolp_internal::QcComparison::kAtOrBelow: return "<=";
-    case tolp_internal::QcComparison::kAbove: return ">";
-  }
-  return "";
-}
-
 void write_limits(JsonWriter& json, const tolp_internal::QcLimits& limits) {
   json.key("limits").begin_object();
   json.key("module").begin_array(true);
@@ -267,7 +258,7 @@ void write_limits(JsonWriter& json, const tolp_internal::QcLimits& limits) {
   for (const auto& l : limits) json.value(l.measure);
   json.end_array();
   json.key("comparison").begin_array(true);
-  for (const auto& l : limits) json.value(comparison_text(l.comparison));
+  for (const auto& l : limits) json.value(tolp_internal::qc_comparison_text(l.comparison));
   json.end_array();
   column(json, "warn", limits, [](const auto& l) { return display_round(l.warn); });
   column(json, "fail", limits, [](const auto& l) { return display_round(l.fail); });

@@ -2,7 +2,6 @@
 // as TSV with one figure per line (end, table, key, name, value), the same
 // rows as as.data.frame() of the R summary, or as one JSON object; --detail
 // adds the tables of tolp_summary(detail = TRUE) to either.
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -37,14 +36,6 @@ struct SummaryArguments {
   RunOptions run;
 };
 
-// Exact enough to give back the double R holds.
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-std::string number(const std::optional<double>& value) { return value ? number(*value) : "NA"; }
-
 class Rows {
  public:
   void add(const std::string& end, const std::string& table, const std::string& key,
@@ -65,15 +56,18 @@ class Rows {
 void add_end(Rows& rows, const std::string& end, const tolp_internal::EndTables& tables) {
   const tolp_internal::BasicStats& stats = tables.basic_stats;
   const std::pair<const char*, std::string> basic[] = {
-      {"total_sequences", number(stats.total_sequences)}, {"total_bases", number(stats.total_bases)},
-      {"seq_len_min", number(stats.seq_len_min)},         {"seq_len_mean", number(stats.seq_len_mean)},
-      {"seq_len_max", number(stats.seq_len_max)},         {"gc_percent", number(stats.gc_percent)}};
+      {"total_sequences", tsv_number(stats.total_sequences)},
+      {"total_bases", tsv_number(stats.total_bases)},
+      {"seq_len_min", tsv_number(stats.seq_len_min)},
+      {"seq_len_mean", tsv_number(stats.seq_len_mean)},
+      {"seq_len_max", tsv_number(stats.seq_len_max)},
+      {"gc_percent", tsv_number(stats.gc_percent)}};
   for (const auto& entry : basic) rows.add(end, "basic_stats", "NA", entry.first, entry.second);
   // Rows of grouped positions (long reads) also give their last position.
   const bool spans = tolp_internal::spans_positions(tables.per_base_quality);
   for (const auto& row : tables.per_base_quality) {
     const std::string position = std::to_string(row.position);
-    rows.add(end, "per_base_quality", position, "mean_q", number(row.mean_q));
+    rows.add(end, "per_base_quality", position, "mean_q", tsv_number(row.mean_q));
     rows.add(end, "per_base_quality", position, "n", std::to_string(row.n));
     if (spans)
       rows.add(end, "per_base_quality", position, "position_end", std::to_string(row.position_end));
@@ -82,7 +76,7 @@ void add_end(Rows& rows, const std::string& end, const tolp_internal::EndTables&
     const std::string position = std::to_string(row.position);
     const std::string base(1, row.base);
     rows.add(end, "per_base_content", position, "count_" + base, std::to_string(row.count));
-    rows.add(end, "per_base_content", position, "fraction_" + base, number(row.fraction));
+    rows.add(end, "per_base_content", position, "fraction_" + base, tsv_number(row.fraction));
   }
   rows.add_counts(end, "length_distribution", tables.length_distribution);
   rows.add_counts(end, "avg_read_quality", tables.avg_read_quality);
