@@ -7,7 +7,7 @@ packages=(
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-processx r-cran-roxygen2
   r-cran-knitr r-cran-rmarkdown r-cran-jsonlite r-cran-ggplot2 r-cran-htmltools r-cran-cli r-cran-plotly
   r-bioc-shortread r-bioc-biostrings r-bioc-biocparallel multiqc snakemake chromium
-  libtbb-dev libzstd-dev zlib1g-dev libedlib-dev libdeflate-dev libisal-dev
+  libtbb-dev libzstd-dev zlib1g-dev libedlib-dev libdeflate-dev libisal-dev libhts-dev
   tabix samtools zstd
   cmake g++ make libgtest-dev libcli11-dev pkg-config rsync
 )

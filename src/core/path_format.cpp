@@ -40,6 +40,9 @@ PathFormat format_of(const std::string& path) {
                                                      : PathFormat::fastq_zstd;
   if (ends_with_ignoring_case(path, ".tolp")) return PathFormat::tolp_file;
   if (ends_with_ignoring_case(path, ".mem")) return PathFormat::mem_key;
+  if (ends_with_ignoring_case(path, ".bam")) return PathFormat::bam;
+  if (ends_with_ignoring_case(path, ".cram")) return PathFormat::cram;
+  if (ends_with_ignoring_case(path, ".sam")) return PathFormat::sam;
   if (names_fasta(path)) return PathFormat::fasta;
   return PathFormat::fastq;
 }
@@ -54,6 +57,9 @@ TextCompression text_compression_of(PathFormat format) {
       return TextCompression::zstd;
     case PathFormat::fastq:
     case PathFormat::fasta:
+    case PathFormat::sam:
+    case PathFormat::bam:
+    case PathFormat::cram:
     case PathFormat::tolp_file:
     case PathFormat::mem_key:
       break;

@@ -1,6 +1,6 @@
 // What a path holds, decided once from its ending (in any letter case):
-// FASTQ or FASTA text (plain, gzip or Zstandard), a .tolp container file or
-// a key of the in-memory store. Every decision that depends on a path's
+// FASTQ or FASTA text (plain, gzip or Zstandard), SAM, BAM or CRAM records,
+// a .tolp container file or a key of the in-memory store. Every decision that depends on a path's
 // format asks here, so readers, writers and the engine never disagree.
 #ifndef TOLP_CORE_PATH_FORMAT_H
 #define TOLP_CORE_PATH_FORMAT_H
@@ -19,11 +19,14 @@ enum class PathFormat {
   fasta,
   fasta_gzip,
   fasta_zstd,
+  sam,
+  bam,
+  cram,
   tolp_file,
   mem_key
 };
 
-// ".tolp", ".mem"; ".fa", ".fasta", ".fna" (each also with ".gz" or ".zst"
+// ".tolp", ".mem", ".sam", ".bam", ".cram"; ".fa", ".fasta", ".fna" (each also with ".gz" or ".zst"
 // after it) are FASTA; other ".gz" and ".zst" are compressed FASTQ;
 // anything else is plain FASTQ.
 PathFormat format_of(const std::string& path);
@@ -39,6 +42,11 @@ inline bool is_fasta(PathFormat format) {
          format == PathFormat::fasta_zstd;
 }
 inline bool is_fasta_path(const std::string& path) { return is_fasta(format_of(path)); }
+
+// Records of the alignment formats, read and written through htslib.
+inline bool is_alignment_format(PathFormat format) {
+  return format == PathFormat::sam || format == PathFormat::bam || format == PathFormat::cram;
+}
 
 // Written and read as container blocks rather than text.
 inline bool is_block_format(PathFormat format) {

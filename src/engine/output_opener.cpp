@@ -1,5 +1,6 @@
 #include "engine/output_opener.h"
 
+#include "core/errors.h"
 #include "core/path_format.h"
 
 namespace tolp_internal {
@@ -35,6 +36,8 @@ OpenedOutput OutputOpener::open(const std::string& path) {
     return opened;
   }
   input_files_.refuse_as_output(path);
+  if (is_alignment_format(format_of(path)))
+    throw ArgumentError("SAM, BAM and CRAM outputs are not written yet: " + path);
   if (is_block_format(format_of(path)))
     opened.container = std::make_unique<ContainerWriter>(path);
   else

@@ -77,6 +77,10 @@ std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_deco
     case PathFormat::fasta_zstd:
       return as_records(std::make_unique<ZstdReader>(path, kStreamBufferSize, parallel_decode),
                         path, fasta);
+    case PathFormat::sam:
+    case PathFormat::bam:
+    case PathFormat::cram:
+      throw ArgumentError("SAM, BAM and CRAM inputs are not read yet: " + path);
     case PathFormat::fastq:
     case PathFormat::fasta:
     case PathFormat::mem_key:

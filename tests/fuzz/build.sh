@@ -27,7 +27,7 @@ cxx=${CXX:-clang++}
 command -v "$cxx" > /dev/null || { echo "build.sh: $cxx not found (apt-get install clang)" >&2; exit 1; }
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
        -fno-sanitize-recover=undefined -I"$root/src" -I"$root/inst/include" -I"$root/tests/fuzz")
-libs=(-lzstd -ldeflate -lisal -lz -ltbb -lpthread)
+libs=(-lzstd -ldeflate -lisal -lhts -lz -ltbb -lpthread)
 
 if [ $# -gt 0 ]; then
   targets=()
