@@ -1,8 +1,14 @@
 #' Read FASTQ reads into R
 #'
 #' Reads one path of any format tolp reads (`.fastq`, `.fastq.gz`,
-#' `.fastq.zst`, `.tolp`, a `.mem` key) through the engine and returns its
-#' reads in file order.
+#' `.fastq.zst`, `.tolp`, a `.mem` key, FASTA, SAM, BAM or CRAM) through the
+#' engine and returns its reads in file order. A BAM holding aligned reads
+#' is read as its reads in file order: secondary and supplementary records
+#' skipped, reverse-strand reads turned back to their sequenced orientation
+#' (hard-clipped bases are not in the file and cannot come back). A
+#' record's name is its QNAME, followed by its `CO` tag after a space, or
+#' else by its `BC`, `QT`, `RX` and `QX` tags after tabs, as
+#' `samtools fastq -T BC,QT,RX,QX` writes them.
 #'
 #' With `as = "data.frame"` every byte of the file comes back as it is. The
 #' Bioconductor classes store sequences as a `DNAStringSet`, which holds the

@@ -2,9 +2,13 @@
 #'
 #' Copies input `i` to output `i`; the format of each side follows its
 #' ending (`.fastq.gz`, `.fastq.zst`, `.tolp`, `.mem`, FASTA `.fa`, `.fasta`,
-#' `.fna` with or without `.gz` or `.zst`, anything else plain FASTQ); FASTA
-#' inputs go to FASTA outputs only, as they have no qualities. Inputs are
-#' read in lock-step, so paired files stay paired; when
+#' `.fna` with or without `.gz` or `.zst`, anything else plain FASTQ), and
+#' inputs may also be SAM, BAM or CRAM (`.sam`, `.bam`, `.cram`); FASTA
+#' inputs go to FASTA outputs only, as they have no qualities. A BAM holding
+#' aligned reads is read as its reads in file order: secondary and
+#' supplementary records skipped, reverse-strand reads turned back to their
+#' sequenced orientation (hard-clipped bases are not in the file and cannot
+#' come back). Inputs are read in lock-step, so paired files stay paired; when
 #' they differ in length, every output stops at the shortest input and a
 #' warning names the longer ones.
 #'

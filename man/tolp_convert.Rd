@@ -23,9 +23,13 @@ are the same for any number.}
 \description{
 Copies input \code{i} to output \code{i}; the format of each side follows its
 ending (\code{.fastq.gz}, \code{.fastq.zst}, \code{.tolp}, \code{.mem}, FASTA \code{.fa}, \code{.fasta},
-\code{.fna} with or without \code{.gz} or \code{.zst}, anything else plain FASTQ); FASTA
-inputs go to FASTA outputs only, as they have no qualities. Inputs are
-read in lock-step, so paired files stay paired; when
+\code{.fna} with or without \code{.gz} or \code{.zst}, anything else plain FASTQ), and
+inputs may also be SAM, BAM or CRAM (\code{.sam}, \code{.bam}, \code{.cram}); FASTA
+inputs go to FASTA outputs only, as they have no qualities. A BAM holding
+aligned reads is read as its reads in file order: secondary and
+supplementary records skipped, reverse-strand reads turned back to their
+sequenced orientation (hard-clipped bases are not in the file and cannot
+come back). Inputs are read in lock-step, so paired files stay paired; when
 they differ in length, every output stops at the shortest input and a
 warning names the longer ones.
 }

@@ -33,8 +33,14 @@ The reads, as the class \code{as} names.
 }
 \description{
 Reads one path of any format tolp reads (\code{.fastq}, \code{.fastq.gz},
-\code{.fastq.zst}, \code{.tolp}, a \code{.mem} key) through the engine and returns its
-reads in file order.
+\code{.fastq.zst}, \code{.tolp}, a \code{.mem} key, FASTA, SAM, BAM or CRAM) through the
+engine and returns its reads in file order. A BAM holding aligned reads
+is read as its reads in file order: secondary and supplementary records
+skipped, reverse-strand reads turned back to their sequenced orientation
+(hard-clipped bases are not in the file and cannot come back). A
+record's name is its QNAME, followed by its \code{CO} tag after a space, or
+else by its \code{BC}, \code{QT}, \code{RX} and \code{QX} tags after tabs, as
+\verb{samtools fastq -T BC,QT,RX,QX} writes them.
 }
 \details{
 With \code{as = "data.frame"} every byte of the file comes back as it is. The

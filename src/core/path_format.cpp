@@ -69,9 +69,12 @@ TextCompression text_compression_of(PathFormat format) {
 
 void require_qualities(const std::vector<std::string>& inputs, const std::string& operation) {
   for (const std::string& path : inputs)
-    if (is_fasta_path(path))
-      throw ArgumentError(operation +
-                          " needs base qualities, and a FASTA input has no qualities: " + path);
+    if (is_fasta_path(path)) refuse_missing_qualities(operation, path);
+}
+
+void refuse_missing_qualities(const std::string& operation, const std::string& path) {
+  throw ArgumentError(operation + " needs base qualities, and a FASTA input has no qualities: " +
+                      path);
 }
 
 bool is_fifo_path(const std::string& path) { return ends_with_ignoring_case(path, ".fifo"); }

@@ -58,6 +58,9 @@ inline bool is_mem_key(const std::string& path) { return format_of(path) == Path
 // first FASTA input ("... has no qualities: <path>"), before anything is
 // opened. `operation` begins the message.
 void require_qualities(const std::vector<std::string>& inputs, const std::string& operation);
+// The ArgumentError of require_qualities for the input at `path`, for the
+// checks that learn only once it is open that it has no qualities.
+[[noreturn]] void refuse_missing_qualities(const std::string& operation, const std::string& path);
 
 // A named pipe by convention (".fifo"): opened as it is, never replaced.
 bool is_fifo_path(const std::string& path);

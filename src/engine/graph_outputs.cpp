@@ -112,6 +112,7 @@ void BlockFormatGraphOutput::remove() noexcept { writer_.discard(); }
 
 GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config,
                            MemStore& store, const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& without_qualities,
                            const std::vector<NamedOutput>& named,
                            const BlocksInFlight& in_flight)
     : config_(config),
@@ -125,7 +126,7 @@ GraphOutputs::GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& c
                     write_queue();
                     return continue_msg();
                   }),
-      outputs_(config, store, inputs, named,
+      outputs_(config, store, inputs, without_qualities, named,
                [this](OpenedOutput opened) { return make_output(std::move(opened)); }) {
   keep_large_allocations_mapped();
   // The route stage lets this many reads wait for the encoders and the

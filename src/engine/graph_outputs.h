@@ -196,8 +196,9 @@ class GraphOutputs {
   // so that each exists after the run even when it gets no read. The
   // backlogs are those of `in_flight`.
   GraphOutputs(tbb::flow::graph& graph, const tolp::TolpRunConfig& config, MemStore& store,
-               const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named,
-               const BlocksInFlight& in_flight);
+               const std::vector<std::string>& inputs,
+               const std::vector<std::string>& without_qualities,
+               const std::vector<NamedOutput>& named, const BlocksInFlight& in_flight);
   GraphOutputs(const GraphOutputs&) = delete;
   GraphOutputs& operator=(const GraphOutputs&) = delete;
 

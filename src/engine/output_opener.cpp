@@ -18,8 +18,13 @@ int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& confi
 }
 
 OutputOpener::OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
-                           const std::vector<std::string>& inputs)
-    : config_(config), store_(store), input_paths_(inputs), input_files_(inputs) {}
+                           const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& without_qualities)
+    : config_(config),
+      store_(store),
+      input_paths_(inputs),
+      without_qualities_(without_qualities),
+      input_files_(inputs) {}
 
 void OutputOpener::claim(const std::vector<NamedOutput>& named) {
   for (const NamedOutput& output : named) identities_.claim(output);
@@ -28,7 +33,11 @@ void OutputOpener::claim(const std::vector<NamedOutput>& named) {
 OpenedOutput OutputOpener::open(const std::string& path) {
   identities_.claim(path);
   // A FASTA read has no quality, so only a FASTA output can hold it.
-  if (!is_fasta_path(path)) require_qualities(input_paths_, "writing " + path);
+  if (!is_fasta_path(path)) {
+    require_qualities(input_paths_, "writing " + path);
+    if (!without_qualities_.empty())
+      refuse_missing_qualities("writing " + path, without_qualities_.front());
+  }
   OpenedOutput opened;
   if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);

@@ -24,8 +24,11 @@ struct OpenedOutput {
 
 class OutputOpener {
  public:
+  // `without_qualities`: the inputs found to have no qualities once open
+  // (RunInputs), refused like FASTA paths by every output that keeps them.
   OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
-               const std::vector<std::string>& inputs);
+               const std::vector<std::string>& inputs,
+               const std::vector<std::string>& without_qualities);
 
   // Claims the outputs a call names, all before any is opened.
   void claim(const std::vector<NamedOutput>& named);
@@ -36,6 +39,7 @@ class OutputOpener {
   const tolp::TolpRunConfig& config_;
   MemStore& store_;
   const std::vector<std::string> input_paths_;
+  const std::vector<std::string> without_qualities_;
   const InputFiles input_files_;
   OutputIdentities identities_;
 };

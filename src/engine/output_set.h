@@ -30,11 +30,13 @@ class OutputSet {
 
   // `inputs` are the run's input paths: no output may overwrite one of them,
   // and no .mem output may be one of the input keys. The `named` outputs are
-  // checked against each other before any is opened.
+  // checked against each other before any is opened. `without_qualities`
+  // as for OutputOpener.
   OutputSet(const tolp::TolpRunConfig& config, MemStore& store,
-            const std::vector<std::string>& inputs, const std::vector<NamedOutput>& named,
-            Make make)
-      : opener_(config, store, inputs), make_(std::move(make)) {
+            const std::vector<std::string>& inputs,
+            const std::vector<std::string>& without_qualities,
+            const std::vector<NamedOutput>& named, Make make)
+      : opener_(config, store, inputs, without_qualities), make_(std::move(make)) {
     opener_.claim(named);
     try {
       for (const NamedOutput& output : named) get(output.path);

@@ -38,6 +38,7 @@ class PrefetchedReader : public IReader {
   uint64_t bytes_consumed() const override { return input_.reader().bytes_consumed(); }
   // Prefetched reads count as delivered already.
   uint64_t records_delivered() const override { return input_.reader().records_delivered(); }
+  bool has_qualities() const override { return input_.reader().has_qualities(); }
 
  private:
   void check_drained() const;

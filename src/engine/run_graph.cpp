@@ -51,7 +51,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, RunInputs ope
       in_flight_(blocks_in_flight(
           tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism),
           opened.block_bases)),
-      outputs_(graph_, config_, store, inputs, named, in_flight_),
+      outputs_(graph_, config_, store, inputs, opened.without_qualities, named, in_flight_),
       limiter_(graph_, in_flight_.tokens),
       leader_(graph_, 1, [this](Token) { return leader_body(); }),
       join_(graph_, 1,

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "core/isolated_for.h"
+#include "core/path_format.h"
 #include "engine/prefetched_reader.h"
 #include "engine/serial_engine.h"
 
 namespace tolp_internal {
 
 namespace {
+
+thread_local const QualitiesNeeded* innermost_need = nullptr;
 
 // Reads taken by the first look at an input: enough to see how long its
 // reads are, few enough that even reads of megabases stay near the budget.
@@ -70,13 +74,27 @@ uint64_t smallest_within(std::vector<std::unique_ptr<PrefetchedReader>>& readers
 
 }  // namespace
 
+QualitiesNeeded::QualitiesNeeded(std::string operation)
+    : operation_(std::move(operation)), previous_(innermost_need) {
+  innermost_need = this;
+}
+
+QualitiesNeeded::~QualitiesNeeded() { innermost_need = previous_; }
+
+const QualitiesNeeded* QualitiesNeeded::current() { return innermost_need; }
+
 RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunConfig config,
                           MemStore& store, bool parallel_decode, InputOrder order,
                           uint64_t block_bases) {
   std::vector<std::unique_ptr<PrefetchedReader>> prefetched;
   prefetched.reserve(inputs.size());
-  for (InputReader& reader : open_readers(inputs, store, parallel_decode))
+  std::vector<std::string> without_qualities;
+  for (InputReader& reader : open_readers(inputs, store, parallel_decode)) {
+    if (!reader->has_qualities()) without_qualities.push_back(inputs[prefetched.size()]);
     prefetched.push_back(std::make_unique<PrefetchedReader>(std::move(reader)));
+  }
+  if (const QualitiesNeeded* need = QualitiesNeeded::current(); need && !without_qualities.empty())
+    refuse_missing_qualities(need->operation(), without_qualities.front());
   uint64_t blocksize = config.blocksize;
   if (parallel_decode && order == InputOrder::side_by_side && prefetched.size() > 1) {
     blocksize = smallest_within(prefetched, blocksize, block_bases);
@@ -90,7 +108,7 @@ RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunC
   }
   const uint64_t cut_to = blocksize < config.blocksize ? block_bases : 0;
   config.blocksize = blocksize;
-  RunInputs opened{{}, config, cut_to};
+  RunInputs opened{{}, config, cut_to, std::move(without_qualities)};
   opened.readers.reserve(prefetched.size());
   for (auto& reader : prefetched) opened.readers.emplace_back(std::move(reader));
   return opened;

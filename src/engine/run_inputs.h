@@ -37,6 +37,30 @@ struct RunInputs {
   std::vector<InputReader> readers;  // in input order, cached reads first
   tolp::TolpRunConfig config;        // the run's, with the block size it reads in
   uint64_t block_bases = 0;          // the budget config.blocksize was cut to, or 0
+  // The inputs whose reads have no qualities (FASTA, by name or, for a
+  // stream, by content), for the outputs that need them.
+  std::vector<std::string> without_qualities;
+};
+
+// While one lives on a thread, the runs that thread starts read qualities
+// (their operation's kernel does): open_run_inputs refuses an input that
+// has none with require_qualities' message. require_qualities refuses a
+// FASTA input by its name before anything is opened; this catches those
+// only their content tells (FASTA on standard input or a pipe).
+class QualitiesNeeded {
+ public:
+  explicit QualitiesNeeded(std::string operation);
+  ~QualitiesNeeded();
+  QualitiesNeeded(const QualitiesNeeded&) = delete;
+  QualitiesNeeded& operator=(const QualitiesNeeded&) = delete;
+
+  // The innermost scope of this thread, or nullptr.
+  static const QualitiesNeeded* current();
+  const std::string& operation() const { return operation_; }
+
+ private:
+  std::string operation_;
+  const QualitiesNeeded* previous_;
 };
 
 // Opens `inputs` (a .mem key from `store`, any other path through

@@ -142,7 +142,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
   const tolp::TolpRunConfig& config = opened.config;
   const ProgressScope progress(readers, inputs);
   SerialSource source(readers, order);
-  SerialOutputRouter router(config, store, inputs, named);
+  SerialOutputRouter router(config, store, inputs, opened.without_qualities, named);
   const uint64_t piece = std::max<uint64_t>(1, std::min(piece_reads, config.blocksize));
   try {
     JoinedBlock joined;

@@ -59,8 +59,9 @@ void SerialOutput::remove() noexcept {
 
 SerialOutputRouter::SerialOutputRouter(const tolp::TolpRunConfig& config, MemStore& store,
                                        const std::vector<std::string>& inputs,
+                                       const std::vector<std::string>& without_qualities,
                                        const std::vector<NamedOutput>& named)
-    : outputs_(config, store, inputs, named,
+    : outputs_(config, store, inputs, without_qualities, named,
                [&config](OpenedOutput opened) {
                  return std::make_unique<SerialOutput>(std::move(opened), config);
                }) {}

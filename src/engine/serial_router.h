@@ -55,6 +55,7 @@ class SerialOutputRouter {
  public:
   SerialOutputRouter(const tolp::TolpRunConfig& config, MemStore& store,
                      const std::vector<std::string>& inputs,
+                     const std::vector<std::string>& without_qualities,
                      const std::vector<NamedOutput>& named = {});
 
   // Writes one processed block, or piece of a block; first rethrows the

@@ -34,6 +34,7 @@ class FastaReader : public IReader {
   // header, and an input of only empty lines has no records.
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
   uint64_t bytes_consumed() const override { return text_->bytes_consumed(); }
+  bool has_qualities() const override { return false; }
 
  private:
   // Fills `read` with the next record; false at the end of the input.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <stdexcept>
+
 namespace tolp_internal {
 
 ReadPointers pointers_to(const std::vector<tolp::Read>& reads) {
@@ -32,6 +34,12 @@ void FastqText::measure() {
   starts_.reserve(reads_.size() + 1);
   size_t at = 0;
   for (const tolp::Read* read : reads_) {
+    // Outputs refuse inputs without qualities when they open
+    // (OutputOpener); a read whose quality still does not fit its bases
+    // never passes for a FASTQ record.
+    if (layout_ == RecordLayout::fastq && read->quality.size() != read->sequence.size())
+      throw std::runtime_error("read " + read->name +
+                               ": sequence and quality lengths differ, no FASTQ record");
     starts_.push_back(at);
     at += record_size(*read);
   }

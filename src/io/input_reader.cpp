@@ -12,6 +12,7 @@
 #include "io/content_format.h"
 #include "io/fasta_reader.h"
 #include "io/gzip_reader.h"
+#include "io/hts_reader.h"
 #include "io/peeked_file.h"
 #include "io/plain_reader.h"
 #include "io/stream_handles.h"
@@ -34,18 +35,41 @@ std::unique_ptr<IReader> as_records(std::unique_ptr<IReader> text, const std::st
   return std::make_unique<FastaReader>(path, std::move(text));
 }
 
+// Opens `path` once and reads as many first bytes as its format needs to
+// be told (content_format.h).
+PeekedFile peek_content(const std::string& path) {
+  PeekedFile peeked = peek_file(path, kContentHeadSize, "plain open failed: " + path);
+  for (size_t wanted = content_head_size(peeked.head); wanted > peeked.head.size();
+       wanted = content_head_size(peeked.head)) {
+    const size_t had = peeked.head.size();
+    peek_more(peeked, wanted);
+    if (peeked.head.size() == had) break;  // the input ended
+  }
+  return peeked;
+}
+
 // A file named as plain FASTQ or FASTA: opened once and read as what its
-// first bytes show, the decoder starting from the bytes looked at.
+// first bytes show, the decoder starting from the bytes looked at. A
+// stream holding FASTA is read as FASTA; a file keeps the records its name
+// gives, so the operations that need qualities can refuse a FASTA path
+// before opening it.
 std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_decode,
-                                         bool fasta) {
+                                         bool named_fasta) {
   if (is_fifo_path(path) && !tolp_fifo_supported())
     throw ArgumentError("FIFO inputs are unavailable on this platform");
-  PeekedFile peeked = peek_file(path, kContentHeadSize, "plain open failed: " + path);
-  switch (format_of_head(peeked.head)) {
+  PeekedFile peeked = peek_content(path);
+  const PathFormat content = format_of_head(peeked.head);
+  // Standard input redirected from a file is a file, but its name says
+  // nothing of what it holds either.
+  const bool unnamed = !is_regular_file(path) || path.rfind("/dev/", 0) == 0;
+  const bool fasta = named_fasta || (unnamed && is_fasta(content));
+  switch (content) {
     case PathFormat::fastq_gzip:
+    case PathFormat::fasta_gzip:
       return as_records(std::make_unique<GzipReader>(path, std::move(peeked), parallel_decode),
                         path, fasta);
     case PathFormat::fastq_zstd:
+    case PathFormat::fasta_zstd:
       return as_records(std::make_unique<ZstdReader>(path, std::move(peeked), kStreamBufferSize,
                                                      parallel_decode),
                         path, fasta);
@@ -57,10 +81,17 @@ std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_
                             path + "; give the file itself",
                         path);
       return std::make_unique<ContainerFileReader>(path);
-    default:
-      return as_records(std::make_unique<PlainReader>(path, std::move(peeked), parallel_decode),
-                        path, fasta);
+    case PathFormat::sam:
+    case PathFormat::bam:
+    case PathFormat::cram:
+      return std::make_unique<HtsReader>(path, std::move(peeked), parallel_decode);
+    case PathFormat::fastq:
+    case PathFormat::fasta:
+    case PathFormat::mem_key:
+      break;
   }
+  return as_records(std::make_unique<PlainReader>(path, std::move(peeked), parallel_decode), path,
+                    fasta);
 }
 
 // The ending decides, except for a file named as plain FASTQ or FASTA.
@@ -80,7 +111,7 @@ std::unique_ptr<IReader> open_reader(const std::string& path, bool parallel_deco
     case PathFormat::sam:
     case PathFormat::bam:
     case PathFormat::cram:
-      throw ArgumentError("SAM, BAM and CRAM inputs are not read yet: " + path);
+      return std::make_unique<HtsReader>(path, parallel_decode);
     case PathFormat::fastq:
     case PathFormat::fasta:
     case PathFormat::mem_key:

@@ -1,7 +1,8 @@
 // Owning holder of the reader for one input path, chosen by its ending
-// (a file named as plain FASTQ or FASTA, a pipe or standard input among
-// them: its compression by its first bytes, read once; FASTA endings put a
-// FastaReader over the decoded text).
+// (.sam, .bam and .cram through htslib; a file named as plain FASTQ or
+// FASTA, a pipe or standard input among them: its format by its first
+// bytes, read once (io/content_format.h), FASTA too for a stream; FASTA
+// puts a FastaReader over the decoded text).
 #ifndef TOLP_IO_INPUT_READER_H
 #define TOLP_IO_INPUT_READER_H
 

@@ -23,6 +23,10 @@ struct PeekedFile {
 // fails too, and says so in its words.
 PeekedFile peek_file(const std::string& path, size_t n, const std::string& open_failure);
 
+// Reads on until `peeked.head` holds `n` bytes or the file ended (or a
+// read failed, as above).
+void peek_more(PeekedFile& peeked, size_t n);
+
 }  // namespace tolp_internal
 
 #endif

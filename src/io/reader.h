@@ -40,6 +40,9 @@ class IReader {
   virtual uint64_t records_delivered() const {
     return records_delivered_.load(std::memory_order_relaxed);
   }
+  // False for readers whose reads have no qualities (FASTA), which a
+  // stream's name cannot tell before it is opened.
+  virtual bool has_qualities() const { return true; }
 
  protected:
   IReader() = default;

@@ -9,6 +9,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "engine/run_inputs.h"
 #include "ops/input_routes.h"
 #include "ops/mate_check.h"
 #include "ops/overlap.h"
@@ -217,6 +218,7 @@ tolp_internal::MergeSummary run_tolp_merge_pairs(
   std::vector<NamedOutput> outputs{{output_merged, "output_merged", 0}};
   for (const NamedOutput& unmerged : named_outputs("output_unmerged", output_unmerged))
     outputs.push_back(unmerged);
+  const QualitiesNeeded needs_qualities("merging pairs");
   run_operation_on_mates(input, outputs, kernel, std::max(1, threads),
                          config_from_options(false, 0), check_pairs);
   MergeStats total;

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/path_format.h"
 #include "engine/run.h"
+#include "engine/run_inputs.h"
 #include "ops/adapter_detection.h"
 #include "ops/input_routes.h"
 #include "ops/mate_check.h"
@@ -222,6 +223,7 @@ PreprocessResult preprocess_reads(const std::vector<std::string>& input,
   };
   std::vector<NamedOutput> outputs = named_outputs("output", output);
   for (const NamedOutput& path : named_outputs("unpaired", unpaired)) outputs.push_back(path);
+  const QualitiesNeeded needs_qualities("preprocessing");
   run_operation_on_mates(run_inputs(input, settings.umi), outputs, kernel,
                          std::max(1, threads), config_from_options(false, 0),
                          settings.check_pairs);

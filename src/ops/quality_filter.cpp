@@ -7,6 +7,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "engine/run_inputs.h"
 #include "ops/input_routes.h"
 #include "ops/mate_check.h"
 
@@ -74,6 +75,7 @@ FilterCounts quality_filter(const std::vector<std::string>& input,
                                  low_q_threshold);
   const QualityThresholds thresholds{min_mean_quality, max_low_q_bases, low_q_threshold};
   PerThread<FilterCounts> counts(threads > 1);
+  const QualitiesNeeded needs_qualities("quality filtering");
   run_operation_on_mates(input, named_outputs("output", output),
                          quality_filter_kernel(output, thresholds, &counts), threads,
                          config_from_options(false, 0), check_pairs);

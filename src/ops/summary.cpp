@@ -8,6 +8,7 @@
 #include "core/path_format.h"
 #include "core/sequence.h"
 #include "engine/run.h"
+#include "engine/run_inputs.h"
 #include "ops/mate_check.h"
 #include "ops/overlap.h"
 #include "ops/per_thread.h"
@@ -79,6 +80,7 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
       if (insert > 0) inserts.add(insert);
     }
   };
+  const QualitiesNeeded needs_qualities("the quality summary");
   run_operation_on_mates(input, {}, kernel, std::max(1, threads),
                          config_from_options(false, max_reads), check_pairs);
 

@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "core/path_format.h"
 #include "engine/run.h"
+#include "engine/run_inputs.h"
 #include "ops/per_thread.h"
 
 namespace tolp_internal {
@@ -163,6 +164,7 @@ tolp_internal::SummaryDetail detail_on_its_own(const std::vector<std::string>& i
   require_qualities(input, "the quality summary");
   return summary_detail_pass(input.size(), phred33, threads, sequences,
                              [&](BlockKernel kernel) {
+                               const QualitiesNeeded needs_qualities("the quality summary");
                                run_operation(input, {}, std::move(kernel), std::max(1, threads),
                                              config_from_options(false, max_reads));
                              });

@@ -121,3 +121,65 @@ trim-5p|-o {OUTS} {OUTS} -a AACCGGTT ACACGTGT
 preprocess|-o {OUTS} {OUTS} --adapter AGATCGGAAGAGC --min-length 140 --threads 2
 merge|-o /dev/null --unmerged {OUTS} {OUTS} --min-overlap 40
 CASES
+
+# FASTA on a stream (plain, gzip or Zstandard) is read as FASTA: it goes to
+# a FASTA output, and an output that keeps qualities refuses it (status 2)
+# instead of writing records without them.
+stream_fasta="$work/streams_r1.fa"
+gzip -dc "$R1" | awk 'NR % 4 == 1 { print ">" substr($0, 2) } NR % 4 == 2' > "$stream_fasta"
+gzip -c "$stream_fasta" > "$stream_fasta.gz"
+zstd -q -c "$stream_fasta" > "$stream_fasta.zst"
+fasta_through_stream() {
+  local via=$1 file=$2 threads=$3
+  rm -f "$work/streamed.fa"
+  case $via in
+    -|/dev/stdin)
+      cat "$file" | "$tolp" convert "$via" -o "$work/streamed.fa" --threads "$threads" ;;
+    *)
+      rm -f "$work/$via" && mkfifo "$work/$via" || return 1
+      cat "$file" > "$work/$via" &
+      "$tolp" convert "$work/$via" -o "$work/streamed.fa" --threads "$threads"
+      wait ;;
+  esac || return 1
+  cmp "$stream_fasta" "$work/streamed.fa"
+}
+# The operations that read qualities, and the outputs that keep them,
+# refuse a FASTA stream as they refuse a FASTA path, in both engines.
+fasta_stream_refused() {
+  local file=$1 threads=$2 status=0
+  shift 2
+  rm -rf "$work/refused" && mkdir -p "$work/refused"
+  cat "$file" | (cd "$work/refused" && "$tolp" "$@" --threads "$threads") \
+    > /dev/null 2> "$work/refused.err" || status=$?
+  [ "$status" -eq 2 ] || { echo "status $status"; cat "$work/refused.err"; return 1; }
+  grep -q "needs base qualities, and a FASTA input has no qualities: /dev/stdin" \
+    "$work/refused.err" || { cat "$work/refused.err"; return 1; }
+  [ -z "$(ls -A "$work/refused")" ]
+}
+while read -r via file threads; do
+  check "FASTA on a stream: $via $(basename "$file") --threads $threads" \
+    fasta_through_stream "$via" "$work/$file" "$threads"
+done <<'CASES'
+- streams_r1.fa 1
+- streams_r1.fa 4
+- streams_r1.fa.gz 1
+- streams_r1.fa.gz 4
+- streams_r1.fa.zst 1
+- streams_r1.fa.zst 4
+/dev/stdin streams_r1.fa 2
+reads.pipe streams_r1.fa.gz 1
+CASES
+while IFS='|' read -r file threads arguments; do
+  # shellcheck disable=SC2086
+  check "FASTA on a stream refused: $file $arguments --threads $threads" \
+    fasta_stream_refused "$work/$file" "$threads" $arguments
+done <<'CASES'
+streams_r1.fa|1|convert - -o out.fastq
+streams_r1.fa.gz|4|convert - -o out.fastq.gz
+streams_r1.fa.zst|1|convert - -o out.tolp
+streams_r1.fa|1|filter - -o out.fa
+streams_r1.fa.gz|4|filter - -o out.fa
+streams_r1.fa|1|summary -
+streams_r1.fa|4|summary - --detail
+streams_r1.fa|2|preprocess - -o out.fa --adapter AGATCGGAAGAGC
+CASES

@@ -41,9 +41,52 @@ TEST(ContentFormat, TellsEachFormatByItsFirstBytes) {
       {std::string("\x1f", 1), PathFormat::fastq},
       {std::string("\x28\xb5\x2f", 3), PathFormat::fastq},
       {std::string("\x8b\x1f\x08\x00", 4), PathFormat::fastq},
+      {"CRAM", PathFormat::cram},
+      {"CRA", PathFormat::fastq},
+      {"@HD\tVN:1.6\n", PathFormat::sam},
+      {">r1\nACGT\n", PathFormat::fasta},
+      {">", PathFormat::fasta},
+      // Within compression the decoded start tells.
+      {tolp_test::gzip_member(">r1\nACGT\n"), PathFormat::fasta_gzip},
+      {tolp_test::zstd_frame(">r1\nACGT\n"), PathFormat::fasta_zstd},
+      {tolp_test::gzip_member("@r1\nACGT\n+\nIIII\n"), PathFormat::fastq_gzip},
+      {tolp_test::gzip_member(std::string("BAM\1\0\0\0\0", 8)), PathFormat::bam},
+      {tolp_test::gzip_member("@HD\tVN:1.6\n"), PathFormat::sam},
+      // A member cut before its first decoded bytes: gzip, left to its reader.
+      {tolp_test::gzip_member(std::string("BAM\1", 4)).substr(0, 10), PathFormat::fastq_gzip},
   };
   for (const auto& c : cases)
     EXPECT_EQ(tolp_internal::format_of_head(c.head), c.format) << testing::PrintToString(c.head);
+}
+
+// A reader asks for first bytes until content_head_size is content: the
+// head it ends with tells the format, and holds no more than it must.
+TEST(ContentFormat, AsksForFirstBytesUntilTheDecodedStartIsThere) {
+  std::string bam_text("BAM\1\0\0\0\0", 8);
+  std::string long_fasta = ">r1\n";
+  for (int i = 0; i < 20000; ++i) long_fasta += "ACGTTGCAAT";
+  const struct {
+    const char* name;
+    std::string bytes;
+    PathFormat format;
+  } cases[] = {
+      {"bam", tolp_test::gzip_member(bam_text + std::string(60000, 'x')), PathFormat::bam},
+      {"gzip fasta", tolp_test::gzip_member(long_fasta), PathFormat::fasta_gzip},
+      {"zstd fasta", tolp_test::zstd_frame(long_fasta), PathFormat::fasta_zstd},
+      {"gzip fastq", tolp_test::gzip_member("@r\nA\n+\nI\n"), PathFormat::fastq_gzip},
+      {"plain", "@r\nA\n+\nI\n", PathFormat::fastq},
+      {"cut gzip", tolp_test::gzip_member(long_fasta).substr(0, 12), PathFormat::fastq_gzip},
+  };
+  for (const auto& c : cases) {
+    std::string head = c.bytes.substr(0, tolp_internal::kContentHeadSize);
+    for (size_t wanted; (wanted = tolp_internal::content_head_size(head)) > head.size();) {
+      ASSERT_LE(wanted, tolp_internal::kMaxContentHeadSize) << c.name;
+      if (wanted > c.bytes.size() && head.size() == c.bytes.size()) break;
+      head = c.bytes.substr(0, wanted);
+    }
+    EXPECT_EQ(tolp_internal::format_of_head(head), c.format) << c.name;
+    EXPECT_LT(head.size(), 70000u) << c.name;
+  }
 }
 
 // Writes `content` into the named pipe at `path` from another thread, the
