@@ -75,6 +75,15 @@ check_flag <- function(x, arg) {
 #'   `FALSE` pairs reads by position only: inputs of different lengths then
 #'   give a warning and the records past the shortest one are left out. No
 #'   effect with one input.
+#' @param interleaved Whether one file holds both mates in turn
+#'   (interleaved FASTQ: each R1 record followed by its R2). `TRUE` takes
+#'   `input` as one path read as R1 and R2, and every output given per mate
+#'   as one path that gets both mates the same way. It is the same as naming
+#'   each path twice (`c(path, path)`): the engine reads an input named twice
+#'   in a row once and deals its records to the mates in turn. An odd number
+#'   of records fails the call with a `tolp_format_error` saying that the
+#'   last record has no mate; names are checked as for two files
+#'   (`check_pairs`).
 #' @name tolp_shared_params
 #' @keywords internal
 NULL

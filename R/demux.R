@@ -38,7 +38,10 @@
 #'                      barcodes, max_distance = 1)
 #' counts
 tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
-                       threads = getOption("tolp.threads", 1L), check_pairs = TRUE) {
+                       threads = getOption("tolp.threads", 1L), check_pairs = TRUE,
+                       interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output_format <- mate_paths(output_format, "output_format", interleaved)
   check_paths(input, "input")
   check_paths(output_format, "output_format")
   check_sequences(barcodes, "barcodes")
@@ -76,7 +79,8 @@ tolp_demux <- function(input, output_format, barcodes, max_distance = 0,
 #' tolp_count_barcodes(r1, barcodes)
 tolp_count_barcodes <- function(input, barcodes, max_distance = 0,
                                 search_reverse_complement = FALSE,
-                                threads = getOption("tolp.threads", 1L)) {
+                                threads = getOption("tolp.threads", 1L), interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
   check_paths(input, "input")
   check_sequences(barcodes, "barcodes")
   check_flag(search_reverse_complement, "search_reverse_complement")

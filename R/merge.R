@@ -23,10 +23,10 @@
 #' near-linear in read length; it may then miss an overlap whose errors leave
 #' no seed, or one inside a repeat.
 #'
-#' @param input Two paths: R1 and R2.
+#' @param input Two paths: R1 and R2 (one with `interleaved = TRUE`).
 #' @param output_merged Path for the merged reads.
 #' @param output_unmerged `NULL`, or two paths (R1, R2) for the pairs that
-#'   did not merge.
+#'   did not merge (one with `interleaved = TRUE`).
 #' @param min_overlap Shortest overlap accepted, at least 1.
 #' @param max_mismatch_rate Largest share of mismatching overlap positions,
 #'   between 0 and 1.
@@ -56,7 +56,10 @@ tolp_merge_pairs <- function(input, output_merged, output_unmerged = NULL, min_o
                              max_mismatch_rate = 0.1,
                              consensus_mode = c("max", "mean", "r1", "r2"),
                              include_flanks = TRUE, reverse_complement_r2 = TRUE,
-                             threads = getOption("tolp.threads", 1L), check_pairs = TRUE) {
+                             threads = getOption("tolp.threads", 1L), check_pairs = TRUE,
+                             interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output_unmerged <- mate_paths(output_unmerged, "output_unmerged", interleaved)
   check_paths(input, "input")
   if (length(input) != 2L) stop_argument("`input` must hold two paths: R1 and R2")
   check_paths(output_merged, "output_merged")

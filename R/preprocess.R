@@ -134,7 +134,8 @@
 #' with a `tolp_write_error` naming the file (see [tolp_conditions]) and
 #' its read outputs are removed.
 #'
-#' @param input One path (single reads) or two (R1, R2).
+#' @param input One path (single reads) or two (R1, R2); one holding both
+#'   mates with `interleaved = TRUE`.
 #' @param output One path per input for the reads that pass.
 #' @param adapter `NULL` to detect the adapters from the reads, one adapter
 #'   sequence used for both mates, or two (R1's, R2's), of `A`, `C`, `G`,
@@ -148,7 +149,8 @@
 #'   filter off.
 #' @param poly_g Whether to trim poly-G tails.
 #' @param unpaired `NULL`, or two paths (pairs only): where R1 goes when only
-#'   R2 failed a filter, and where R2 goes when only R1 failed.
+#'   R2 failed a filter, and where R2 goes when only R1 failed (one path
+#'   for both with `interleaved = TRUE`).
 #' @param report `NULL`, or a path ending in `.json` for the report; see the
 #'   Report section.
 #' @param error_rate Errors allowed per matched adapter base, at least 0 and
@@ -258,7 +260,10 @@ tolp_preprocess <- function(input, output, adapter = NULL, quality_cutoff = 20, 
                             error_rate = 0.1, min_overlap = 3, quality_cutoff_5 = 0,
                             indels = TRUE, check_pairs = TRUE, trim_front = 0, trim_tail = 0,
                             max_length = Inf, low_complexity = 0, umi = NULL,
-                            threads = getOption("tolp.threads", 1L)) {
+                            threads = getOption("tolp.threads", 1L), interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
+  unpaired <- mate_paths(unpaired, "unpaired", interleaved)
   check_paths(input, "input")
   if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_paths(output, "output")

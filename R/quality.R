@@ -26,7 +26,9 @@
 #' counts
 tolp_quality_filter <- function(input, output, min_mean_quality = 20, max_low_q_bases = 10,
                                 low_q_threshold = 15, threads = getOption("tolp.threads", 1L),
-                                check_pairs = TRUE) {
+                                check_pairs = TRUE, interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
   check_paths(input, "input")
   check_paths(output, "output")
   check_scalar(min_mean_quality, "min_mean_quality")

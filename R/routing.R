@@ -22,7 +22,10 @@
 #' out <- tempfile(fileext = ".fastq")
 #' tolp_convert(r1, out)
 #' length(readLines(out)) / 4
-tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L)) {
+tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L),
+                         interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
   check_paths(input, "input")
   check_paths(output, "output")
   invisible(.Call(`_tolp_rcpp_tolp_convert`, input, output, check_threads(threads)))
@@ -49,7 +52,9 @@ tolp_convert <- function(input, output, threads = getOption("tolp.threads", 1L))
 tolp_chunk <- function(input, output_prefix, chunk_size,
                        output_suffix = c("fastq", "gz", "zst", "tolp", "mem",
                                          "fa", "fa.gz", "fa.zst"),
-                       threads = getOption("tolp.threads", 1L)) {
+                       threads = getOption("tolp.threads", 1L), interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output_prefix <- mate_paths(output_prefix, "output_prefix", interleaved)
   check_paths(input, "input")
   check_paths(output_prefix, "output_prefix")
   check_scalar(chunk_size, "chunk_size")
@@ -78,7 +83,9 @@ tolp_chunk <- function(input, output_prefix, chunk_size,
 #' tolp_slice(r1, picked, indices = c(5, 1, 5, 100))
 #' readLines(picked)[c(1, 5, 9)]
 tolp_slice <- function(input, output, head = NULL, indices = NULL,
-                       threads = getOption("tolp.threads", 1L)) {
+                       threads = getOption("tolp.threads", 1L), interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
   check_paths(input, "input")
   check_paths(output, "output")
   if (is.null(head) == is.null(indices)) {
@@ -115,7 +122,10 @@ tolp_slice <- function(input, output, head = NULL, indices = NULL,
 #' out <- tempfile(fileext = c("_R1.fastq", "_R2.fastq"))
 #' tolp_downsample(c(r1, r2), out, amount = 0.1)
 #' length(readLines(out[1])) / 4
-tolp_downsample <- function(input, output, amount, threads = getOption("tolp.threads", 1L)) {
+tolp_downsample <- function(input, output, amount, threads = getOption("tolp.threads", 1L),
+                            interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
   check_paths(input, "input")
   check_paths(output, "output")
   check_scalar(amount, "amount")

@@ -58,7 +58,9 @@
 #'   unique(ShortRead::width(tolp_read_fastq(trimmed, as = "ShortReadQ")))
 #' }
 tolp_run_r <- function(input, fun, max_reads = NULL, threads = getOption("tolp.threads", 1L),
-                       as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")) {
+                       as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet"),
+                       interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
   check_paths(input, "input")
   if (!is.function(fun)) stop_argument("`fun` must be a function")
   as <- match.arg(as)

@@ -114,7 +114,9 @@
 #'                     adapter == "Illumina Universal Adapter" & fraction > 0.01)
 #' head(universal$position, 1)
 tolp_summary_detail <- function(input, phred33 = TRUE, max_reads = NULL,
-                                threads = getOption("tolp.threads", 1L), sequences = FALSE) {
+                                threads = getOption("tolp.threads", 1L), sequences = FALSE,
+                                interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
   check_paths(input, "input")
   if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_flag(phred33, "phred33")

@@ -20,7 +20,8 @@
 #' first). So the memory of a summary does not grow with the length of the
 #' reads: a few MB per thread and read end at most.
 #'
-#' @param input One path, or two paths (R1, R2).
+#' @param input One path, or two paths (R1, R2); one holding both mates with
+#'   `interleaved = TRUE`.
 #' @param phred33 `TRUE` for Phred+33 qualities, `FALSE` for Phred+64.
 #' @param min_overlap Shortest mate overlap used for an insert size.
 #' @param max_mismatch_rate Largest share of mismatching overlap positions.
@@ -66,7 +67,8 @@
 #' tolp_summary(r1, max_reads = 100)$basic_stats_R1
 tolp_summary <- function(input, phred33 = TRUE, min_overlap = 10, max_mismatch_rate = 0.1,
                          max_reads = NULL, threads = getOption("tolp.threads", 1L),
-                         detail = FALSE, check_pairs = TRUE) {
+                         detail = FALSE, check_pairs = TRUE, interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
   check_paths(input, "input")
   if (length(input) > 2L) stop_argument("`input` must hold one or two paths")
   check_flag(phred33, "phred33")

@@ -29,7 +29,10 @@
 #'                    discard_untrimmed = TRUE)
 #' readLines(out[1], n = 2)
 tolp_trim_adapters <- function(input, output, adapters, max_distance = 0,
-                               discard_untrimmed = FALSE, threads = getOption("tolp.threads", 1L)) {
+                               discard_untrimmed = FALSE, threads = getOption("tolp.threads", 1L),
+                               interleaved = FALSE) {
+  input <- mate_paths(input, "input", interleaved)
+  output <- mate_paths(output, "output", interleaved)
   check_paths(input, "input")
   check_paths(output, "output")
   check_sequences(adapters, "adapters")

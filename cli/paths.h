@@ -17,9 +17,25 @@ inline constexpr const char* kOneOutputPerInputHelp =
     "One output per input (\"-\" = standard output; \"- -\" = both mates there, "
     "interleaved: each R1 record, then its R2)";
 
-// "-" becomes /dev/stdin (at most once). In-memory .mem keys are refused:
-// they live only inside one R session.
-std::vector<std::string> input_paths(const std::vector<std::string>& given);
+// "-" becomes /dev/stdin (at most once; with `interleaved`, twice in a
+// row: standard input holding both mates). In-memory .mem keys are
+// refused: they live only inside one R session.
+std::vector<std::string> input_paths(const std::vector<std::string>& given,
+                                     bool interleaved = false);
+
+// Adds --interleaved to a subcommand that reads mates: one input holding
+// both in turn (R1, R2, R1, ...), and one path for each output given per
+// mate, which then gets both mates the same way.
+void add_interleaved_option(CLI::App& command, bool& interleaved);
+
+// With `interleaved`, the one path of `option` in `paths` becomes the
+// path of both mates, named twice: the engine reads an input named twice
+// in a row once and deals its records in turn to R1 and R2, and writes
+// both mates to an output named twice, each R1 then its R2. An empty list
+// (an output not asked for) stays empty; more than one path is an
+// argument error. Without `interleaved`, `paths` stays as it is.
+void name_for_both_mates(std::vector<std::string>& paths, bool interleaved,
+                         const std::string& option);
 
 // "-" becomes /dev/stdout (at most once); .mem keys are refused.
 std::vector<std::string> output_paths(const std::vector<std::string>& given);
@@ -55,10 +71,11 @@ struct RunPaths {
 // Checks one `output` (given with `option`) per input, and, unless
 // standard output is allowed, that none is "-"; resolves both lists as
 // input_paths and interleaved_output_paths do, then applies the format
-// options of `run`.
-RunPaths prepare_one_per_input(const std::vector<std::string>& input,
-                               const std::vector<std::string>& output, const std::string& option,
-                               const RunOptions& run, bool standard_output_allowed = true);
+// options of `run`. With `interleaved`, one input and one output stand
+// for both mates (name_for_both_mates).
+RunPaths prepare_one_per_input(std::vector<std::string> input, std::vector<std::string> output,
+                               const std::string& option, const RunOptions& run,
+                               bool standard_output_allowed = true, bool interleaved = false);
 
 }  // namespace tolp_cli
 

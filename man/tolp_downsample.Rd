@@ -4,7 +4,13 @@
 \alias{tolp_downsample}
 \title{Keep an evenly spread fraction of reads}
 \usage{
-tolp_downsample(input, output, amount, threads = getOption("tolp.threads", 1L))
+tolp_downsample(
+  input,
+  output,
+  amount,
+  threads = getOption("tolp.threads", 1L),
+  interleaved = FALSE
+)
 }
 \arguments{
 \item{input}{Character vector of input paths.}
@@ -18,6 +24,16 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 \code{NULL}, invisibly.

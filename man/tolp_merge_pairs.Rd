@@ -14,16 +14,17 @@ tolp_merge_pairs(
   include_flanks = TRUE,
   reverse_complement_r2 = TRUE,
   threads = getOption("tolp.threads", 1L),
-  check_pairs = TRUE
+  check_pairs = TRUE,
+  interleaved = FALSE
 )
 }
 \arguments{
-\item{input}{Two paths: R1 and R2.}
+\item{input}{Two paths: R1 and R2 (one with \code{interleaved = TRUE}).}
 
 \item{output_merged}{Path for the merged reads.}
 
 \item{output_unmerged}{\code{NULL}, or two paths (R1, R2) for the pairs that
-did not merge.}
+did not merge (one with \code{interleaved = TRUE}).}
 
 \item{min_overlap}{Shortest overlap accepted, at least 1.}
 
@@ -57,6 +58,16 @@ files, the record and both names, and the call's outputs are removed.
 \code{FALSE} pairs reads by position only: inputs of different lengths then
 give a warning and the records past the shortest one are left out. No
 effect with one input.}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 A list of six numbers: \code{merged_reads}, \code{unmerged_reads},

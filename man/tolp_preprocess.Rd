@@ -24,11 +24,13 @@ tolp_preprocess(
   max_length = Inf,
   low_complexity = 0,
   umi = NULL,
-  threads = getOption("tolp.threads", 1L)
+  threads = getOption("tolp.threads", 1L),
+  interleaved = FALSE
 )
 }
 \arguments{
-\item{input}{One path (single reads) or two (R1, R2).}
+\item{input}{One path (single reads) or two (R1, R2); one holding both
+mates with \code{interleaved = TRUE}.}
 
 \item{output}{One path per input for the reads that pass.}
 
@@ -49,7 +51,8 @@ filter off.}
 \item{poly_g}{Whether to trim poly-G tails.}
 
 \item{unpaired}{\code{NULL}, or two paths (pairs only): where R1 goes when only
-R2 failed a filter, and where R2 goes when only R1 failed.}
+R2 failed a filter, and where R2 goes when only R1 failed (one path
+for both with \code{interleaved = TRUE}).}
 
 \item{report}{\code{NULL}, or a path ending in \code{.json} for the report; see the
 Report section.}
@@ -96,6 +99,16 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 An object of class \code{"tolp_preprocess"}, a list of:

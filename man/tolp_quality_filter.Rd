@@ -11,7 +11,8 @@ tolp_quality_filter(
   max_low_q_bases = 10,
   low_q_threshold = 15,
   threads = getOption("tolp.threads", 1L),
-  check_pairs = TRUE
+  check_pairs = TRUE,
+  interleaved = FALSE
 )
 }
 \arguments{
@@ -44,6 +45,16 @@ files, the record and both names, and the call's outputs are removed.
 \code{FALSE} pairs reads by position only: inputs of different lengths then
 give a warning and the records past the shortest one are left out. No
 effect with one input.}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 Invisibly, a \link{tolp_counts} object: the records read, kept and

@@ -9,7 +9,8 @@ tolp_run_r(
   fun,
   max_reads = NULL,
   threads = getOption("tolp.threads", 1L),
-  as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet")
+  as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet"),
+  interleaved = FALSE
 )
 }
 \arguments{
@@ -28,6 +29,16 @@ are the same for any number.}
 \item{as}{The class of each input's block handed to \code{fun}:
 \code{"data.frame"}, \code{"ShortReadQ"} (package ShortRead) or
 \code{"QualityScaledDNAStringSet"} (package Biostrings).}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 \code{NULL}, invisibly.

@@ -9,11 +9,13 @@ tolp_summary_detail(
   phred33 = TRUE,
   max_reads = NULL,
   threads = getOption("tolp.threads", 1L),
-  sequences = FALSE
+  sequences = FALSE,
+  interleaved = FALSE
 )
 }
 \arguments{
-\item{input}{One path, or two paths (R1, R2).}
+\item{input}{One path, or two paths (R1, R2); one holding both mates with
+\code{interleaved = TRUE}.}
 
 \item{phred33}{\code{TRUE} for Phred+33 qualities, \code{FALSE} for Phred+64.}
 
@@ -29,6 +31,16 @@ are the same for any number.}
 \item{sequences}{\code{TRUE} to add the duplication levels, over-represented
 sequences, adapter content, reads by mean quality, GC content and
 quality per tile of each end.}
+
+\item{interleaved}{Whether one file holds both mates in turn
+(interleaved FASTQ: each R1 record followed by its R2). \code{TRUE} takes
+\code{input} as one path read as R1 and R2, and every output given per mate
+as one path that gets both mates the same way. It is the same as naming
+each path twice (\code{c(path, path)}): the engine reads an input named twice
+in a row once and deals its records to the mates in turn. An odd number
+of records fails the call with a \code{tolp_format_error} saying that the
+last record has no mate; names are checked as for two files
+(\code{check_pairs}).}
 }
 \value{
 A list of data frames named \code{R1} (and \code{R2} for pairs), each with

@@ -16,6 +16,7 @@ struct ChunkArguments {
   std::vector<std::string> prefix;
   unsigned long long chunk_size = 0;
   std::string suffix = "fastq";
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -34,10 +35,12 @@ void add_chunk_command(CLI::App& app) {
   command->add_option("--suffix", args->suffix, "Format of the files")
       ->check(CLI::IsMember({"fastq", "gz", "zst", "tolp", "fa", "fa.gz", "fa.zst"}))
       ->capture_default_str();
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths =
-        prepare_one_per_input(args->input, args->prefix, "--output-prefix", args->run, false);
+        prepare_one_per_input(args->input, args->prefix, "--output-prefix", args->run, false,
+                              args->interleaved);
     const double chunk_size = static_cast<double>(args->chunk_size);
     check_arguments([&] { check_chunk_size(chunk_size); });
     run_tolp_chunk(paths.input, paths.output, args->suffix, chunk_size, args->run.threads);

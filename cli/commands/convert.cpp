@@ -15,6 +15,7 @@ namespace {
 struct ConvertArguments {
   std::vector<std::string> input;
   std::vector<std::string> output;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -26,9 +27,11 @@ void add_convert_command(CLI::App& app) {
   command->add_option("input", args->input, "Input files (\"-\" = standard input)")->required();
   command->add_option("-o,--output", args->output, kOneOutputPerInputHelp)
       ->required();
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
-    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run,
+                                                 true, args->interleaved);
     run_tolp_convert(paths.input, paths.output, args->run.threads);
     finish_relayed_reads(paths.output);
   });

@@ -19,6 +19,7 @@ struct CountArguments {
   std::vector<std::string> barcodes;
   int max_distance = 0;
   bool search_reverse_complement = false;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -39,10 +40,12 @@ void add_count_command(CLI::App& app) {
       ->capture_default_str();
   command->add_flag("--search-reverse-complement", args->search_reverse_complement,
                     "A read holding a barcode's reverse complement counts for it too");
+  add_interleaved_option(*command, args->interleaved);
   add_thread_option(*command, args->run);
   command->callback([args] {
+    name_for_both_mates(args->input, args->interleaved, "input");
     const tolp_internal::LabelCounts counts =
-        tolp_internal::count_barcodes(input_paths(args->input), args->barcodes,
+        tolp_internal::count_barcodes(input_paths(args->input, args->interleaved), args->barcodes,
                                       args->max_distance, args->search_reverse_complement,
                                       args->run.threads);
     print_label_counts(table_stream(false), "barcode", counts);

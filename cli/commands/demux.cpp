@@ -20,6 +20,7 @@ struct DemuxArguments {
   std::vector<std::string> barcodes;
   int max_distance = 0;
   bool check_pairs = true;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -43,10 +44,12 @@ void add_demux_command(CLI::App& app) {
   command->add_option("--max-distance", args->max_distance, "Substitutions allowed")
       ->capture_default_str();
   add_pair_check_option(*command, args->check_pairs);
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
     const RunPaths paths =
-        prepare_one_per_input(args->input, args->output, "--output", args->run, false);
+        prepare_one_per_input(args->input, args->output, "--output", args->run, false,
+                              args->interleaved);
     check_arguments([&] {
       tolp_internal::check_demux_arguments(paths.input, paths.output, args->barcodes,
                                            args->max_distance);

@@ -16,6 +16,7 @@ struct DownsampleArguments {
   std::vector<std::string> input;
   std::vector<std::string> output;
   double amount = 0;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -30,9 +31,11 @@ void add_downsample_command(CLI::App& app) {
       ->required();
   command->add_option("--amount", args->amount, "Share of records to keep, 0 to 1")
       ->required();
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
-    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run,
+                                                 true, args->interleaved);
     check_arguments(
         [&] { check_downsample_arguments(paths.input, paths.output, args->amount); });
     run_tolp_downsample(paths.input, paths.output, args->amount, args->run.threads);

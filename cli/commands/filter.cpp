@@ -22,6 +22,7 @@ struct FilterArguments {
   int max_low_q_bases = 10;
   int low_q_threshold = 15;
   bool check_pairs = true;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -44,9 +45,11 @@ void add_filter_command(CLI::App& app) {
   command->add_option("--low-q-threshold", args->low_q_threshold, "Scores below this are low")
       ->capture_default_str();
   add_pair_check_option(*command, args->check_pairs);
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
-    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run,
+                                                 true, args->interleaved);
     check_arguments([&] {
       tolp_internal::check_quality_filter_arguments(paths.input, paths.output,
                                                     args->min_mean_quality, args->max_low_q_bases,

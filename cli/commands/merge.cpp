@@ -25,6 +25,7 @@ struct MergeArguments {
   bool no_flanks = false;
   bool no_reverse_complement_r2 = false;
   bool check_pairs = true;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -43,15 +44,17 @@ void add_merge_command(CLI::App& app) {
   auto args = std::make_shared<MergeArguments>();
   CLI::App* command = app.add_subcommand(
       "merge", "Merge read pairs whose mates overlap into one read; prints the counts");
-  command->add_option("input", args->input, "R1 and R2 (\"-\" = standard input)")
+  command->add_option("input", args->input,
+                      "R1 and R2, or one file holding both with --interleaved (\"-\" = standard "
+                      "input)")
       ->required()
-      ->expected(2);
+      ->expected(1, 2);
   command->add_option("-o,--output", args->merged, "The merged reads (\"-\" = standard output)")
       ->required();
   command->add_option("--unmerged", args->unmerged,
                       "Where R1 and R2 of the pairs that did not merge go, unchanged (\"- -\" = "
-                      "standard output, interleaved)")
-      ->expected(2);
+                      "standard output, interleaved; one path with --interleaved)")
+      ->expected(1, 2);
   command->add_option("--min-overlap", args->min_overlap, "Shortest overlap accepted, at least 1")
       ->capture_default_str();
   command->add_option("--max-mismatch-rate", args->max_mismatch_rate,
@@ -67,9 +70,19 @@ void add_merge_command(CLI::App& app) {
   command->add_flag("--no-reverse-complement-r2", args->no_reverse_complement_r2,
                     "R2 is on R1's strand already: search it as it is");
   add_pair_check_option(*command, args->check_pairs);
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
-    const auto input = input_paths(args->input);
+    name_for_both_mates(args->input, args->interleaved, "input");
+    name_for_both_mates(args->unmerged, args->interleaved, "--unmerged");
+    // Without --interleaved, one path is one mate short.
+    if (args->input.size() != 2)
+      throw CLI::ValidationError("input: At least 2 required but received 1 (R1 and R2, or one "
+                                 "file holding both with --interleaved)");
+    if (!args->unmerged.empty() && args->unmerged.size() != 2)
+      throw CLI::ValidationError("--unmerged: At least 2 required but received 1 (one path with "
+                                 "--interleaved)");
+    const auto input = input_paths(args->input, args->interleaved);
     refuse_standard_output_in_both({args->merged}, args->unmerged, "--unmerged");
     const std::string merged = output_paths({args->merged}).front();
     const std::vector<std::string> unmerged = interleaved_output_paths(args->unmerged);

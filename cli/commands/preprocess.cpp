@@ -29,6 +29,7 @@ struct PreprocessArguments {
   bool no_indels = false;
   bool no_check_pairs = false;
   std::string umi_from = "none";
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -176,13 +177,18 @@ void add_preprocess_command(CLI::App& app) {
   command->add_option("--min-overlap", settings.min_overlap, "Adapter search minimum overlap")
       ->capture_default_str();
   command->add_option("--unpaired", args->unpaired,
-                      "Pairs only: where R1 and R2 go whose mate was dropped")
-      ->expected(2);
+                      "Pairs only: where R1 and R2 go whose mate was dropped (one path with "
+                      "--interleaved)")
+      ->expected(1, 2);
   command->add_option("--report", args->report,
                       "JSON report FILE.json, with its MultiQC part also in FILE_mqc.json");
   add_umi_and_trim_options(*command, *args);
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
+    name_for_both_mates(args->input, args->interleaved, "input");
+    name_for_both_mates(args->output, args->interleaved, "--output");
+    name_for_both_mates(args->unpaired, args->interleaved, "--unpaired");
     require_one_per_input(args->input, args->output, "--output");
     if (!args->report.empty()) check_report_path(args->report);
     tolp_internal::PreprocessSettings& settings = args->settings;
@@ -198,7 +204,7 @@ void add_preprocess_command(CLI::App& app) {
     // The index reads are an input too: standard input serves one of all.
     std::vector<std::string> given_inputs = args->input;
     if (!settings.umi.index.empty()) given_inputs.push_back(settings.umi.index);
-    std::vector<std::string> input = input_paths(given_inputs);
+    std::vector<std::string> input = input_paths(given_inputs, args->interleaved);
     tolp_internal::PreprocessSettings run_settings = settings;
     if (!settings.umi.index.empty()) {
       run_settings.umi.index = input.back();

@@ -17,6 +17,7 @@ struct SliceArguments {
   std::vector<std::string> output;
   unsigned long long head = 0;
   std::vector<unsigned long long> indices;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -39,12 +40,14 @@ void add_slice_command(CLI::App& app) {
   command->callback([args, head, indices] {
     if (head->count() == 0 && indices->count() == 0)
       throw CLI::ValidationError("give one of --head and --indices");
-    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run,
+                                                 true, args->interleaved);
     std::vector<unsigned long long> zero_based;
     for (unsigned long long index : args->indices) zero_based.push_back(index - 1);
     run_tolp_slice(paths.input, paths.output, args->head, zero_based, args->run.threads);
     finish_relayed_reads(paths.output);
   });
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
 }
 

@@ -33,6 +33,7 @@ struct SummaryArguments {
   bool check_pairs = true;
   bool detail = false;  // also the detail pass, with its sequence figures
   std::string multiqc;  // FOLDER_OR_STEM, empty: no MultiQC files
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -114,11 +115,13 @@ void add_summary_command(CLI::App& app) {
                       "folder, named after the input, or as STEM_<section>_mqc.json for sample "
                       "STEM");
   add_pair_check_option(*command, args->check_pairs);
+  add_interleaved_option(*command, args->interleaved);
   add_thread_option(*command, args->run);
   command->callback([args] {
+    name_for_both_mates(args->input, args->interleaved, "input");
     std::optional<MultiqcTarget> multiqc;
     if (!args->multiqc.empty()) multiqc = multiqc_target(args->multiqc, args->input);
-    const auto input = input_paths(args->input);
+    const auto input = input_paths(args->input, args->interleaved);
     apply_format_options(args->run);
     // With --detail, the summary and its detail come from one pass.
     tolp_internal::DetailedSummary counted;

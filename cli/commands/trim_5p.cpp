@@ -22,6 +22,7 @@ struct Trim5pArguments {
   std::vector<std::string> adapters;
   int max_distance = 0;
   bool discard_untrimmed = false;
+  bool interleaved = false;
   RunOptions run;
 };
 
@@ -46,9 +47,11 @@ void add_trim_5p_command(CLI::App& app) {
       ->capture_default_str();
   command->add_flag("--discard-untrimmed", args->discard_untrimmed,
                     "Drop the records (pairs: both mates) where no adapter matched");
+  add_interleaved_option(*command, args->interleaved);
   add_run_options(*command, args->run);
   command->callback([args] {
-    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run);
+    const RunPaths paths = prepare_one_per_input(args->input, args->output, "--output", args->run,
+                                                 true, args->interleaved);
     const tolp_internal::LabelCounts counts =
         tolp_internal::trim_adapters(paths.input, paths.output, args->adapters,
                                      args->max_distance, args->discard_untrimmed, args->run.threads);

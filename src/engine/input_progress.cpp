@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "engine/shared_readings.h"
+
 namespace tolp_internal {
 
 namespace {
@@ -17,9 +19,11 @@ uint64_t regular_file_size(const std::string& path) {
 }  // namespace
 
 ProgressScope::ProgressScope(const std::vector<InputReader>& readers,
-                             const std::vector<std::string>& inputs)
+                             const std::vector<std::string>& inputs, InputOrder order)
     : readers_(readers), previous_(current_scope) {
-  for (const std::string& path : inputs) total_ += regular_file_size(path);
+  const std::vector<size_t> first = first_of_reading(inputs, order);
+  for (size_t k = 0; k < inputs.size(); ++k)
+    if (first[k] == k) total_ += regular_file_size(inputs[k]);
   current_scope = this;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input_order.h"
 #include "io/input_reader.h"
 
 namespace tolp_internal {
@@ -19,12 +20,14 @@ struct InputProgress {
   uint64_t records = 0;   // reads the readers have handed out, of all inputs
 };
 
-// Publishes `readers` (opened from `inputs`) as this thread's current run
-// while it lives; a run started inside it (from an R function, say) takes
-// over and gives back on its end.
+// Publishes `readers` (opened from `inputs`, read in `order`) as this
+// thread's current run while it lives; a run started inside it (from an R
+// function, say) takes over and gives back on its end. A file whose
+// records are dealt to several inputs counts once.
 class ProgressScope {
  public:
-  ProgressScope(const std::vector<InputReader>& readers, const std::vector<std::string>& inputs);
+  ProgressScope(const std::vector<InputReader>& readers, const std::vector<std::string>& inputs,
+                InputOrder order = InputOrder::side_by_side);
   ~ProgressScope();
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;

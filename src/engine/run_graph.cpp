@@ -42,7 +42,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, RunInputs ope
       caller_(std::this_thread::get_id()),
       readers_(std::move(opened.readers)),
       slots_(order == InputOrder::side_by_side ? readers_.size() : 1),
-      progress_(readers_, inputs),
+      progress_(readers_, inputs, order),
       next_block_(inputs.size(), 0),
       reads_read_(inputs.size(), 0),
       last_block_(initial_last_block(config_)),

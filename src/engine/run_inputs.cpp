@@ -89,7 +89,7 @@ RunInputs open_run_inputs(const std::vector<std::string>& inputs, tolp::TolpRunC
   std::vector<std::unique_ptr<PrefetchedReader>> prefetched;
   prefetched.reserve(inputs.size());
   std::vector<std::string> without_qualities;
-  for (InputReader& reader : open_readers(inputs, store, parallel_decode)) {
+  for (InputReader& reader : open_readers(inputs, store, parallel_decode, order)) {
     if (!reader->has_qualities()) without_qualities.push_back(inputs[prefetched.size()]);
     prefetched.push_back(std::make_unique<PrefetchedReader>(std::move(reader)));
   }

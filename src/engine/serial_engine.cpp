@@ -9,18 +9,29 @@
 #include "engine/input_progress.h"
 #include "engine/run_inputs.h"
 #include "engine/serial_router.h"
+#include "engine/shared_readings.h"
+#include "io/dealt_reader.h"
 
 namespace tolp_internal {
 
 std::vector<InputReader> open_readers(const std::vector<std::string>& inputs, MemStore& store,
-                                      bool parallel_decode) {
+                                      bool parallel_decode, InputOrder order) {
+  const std::vector<size_t> first = first_of_reading(inputs, order);
   std::vector<InputReader> readers;
   readers.reserve(inputs.size());
-  for (const std::string& path : inputs) {
-    if (is_mem_key(path))
-      readers.emplace_back(std::make_unique<MemKeyReader>(store, path));
-    else
-      readers.emplace_back(path, parallel_decode);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    if (first[k] != k) continue;  // dealt with the input before it
+    const std::string& path = inputs[k];
+    InputReader reader = is_mem_key(path) ? InputReader(std::make_unique<MemKeyReader>(store, path))
+                                          : InputReader(path, parallel_decode);
+    size_t ways = 1;
+    while (k + ways < inputs.size() && first[k + ways] == k) ++ways;
+    if (ways == 1) {
+      readers.push_back(std::move(reader));
+      continue;
+    }
+    for (InputReader& view : deal_records(std::move(reader), path, ways))
+      readers.push_back(std::move(view));
   }
   return readers;
 }
@@ -140,7 +151,7 @@ std::vector<uint64_t> serial_run_blocks(const std::vector<std::string>& inputs,
   RunInputs opened = open_run_inputs(inputs, requested, store, false, order);
   std::vector<InputReader>& readers = opened.readers;
   const tolp::TolpRunConfig& config = opened.config;
-  const ProgressScope progress(readers, inputs);
+  const ProgressScope progress(readers, inputs, order);
   SerialSource source(readers, order);
   SerialOutputRouter router(config, store, inputs, opened.without_qualities, named);
   const uint64_t piece = std::max<uint64_t>(1, std::min(piece_reads, config.blocksize));

@@ -20,10 +20,13 @@ namespace tolp_internal {
 
 // Opens one reader per input path, in input order: a .mem key reads from
 // `store`, any other path through InputReader (with `parallel_decode`).
+// Side by side, a path named several times in a row is opened once and
+// its records dealt to those readers in turn (engine/shared_readings.h).
 // Runs open theirs through open_run_inputs (engine/run_inputs.h), which
 // also settles their block size.
 std::vector<InputReader> open_readers(const std::vector<std::string>& inputs,
-                                      MemStore& store = mem_store, bool parallel_decode = false);
+                                      MemStore& store = mem_store, bool parallel_decode = false,
+                                      InputOrder order = InputOrder::side_by_side);
 
 // Reads the next `reads` reads of every input into `joined`, as blocks
 // numbered `block_number`; counts the reads per input. Returns whether any

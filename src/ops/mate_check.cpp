@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "engine/run.h"
+#include "engine/shared_readings.h"
 
 namespace tolp_internal {
 
@@ -30,6 +31,21 @@ FormatError names_disagree(uint64_t index, const std::string& first_name,
                          " and " + shown_name(other_name) + " in " + other_path +
                          " (names must agree apart from /1, /2 and the comment)",
                      other_path);
+}
+
+// The same fault when both reads come from one interleaved input, whose
+// records `ways` apart are mates: the message counts the input's own
+// records.
+FormatError names_disagree_in_one_input(uint64_t index, size_t ways, size_t slot,
+                                        const std::string& first_name,
+                                        const std::string& other_name, const std::string& path) {
+  const uint64_t first_record = index * ways + 1;
+  return FormatError("mates out of step at pair " + std::to_string(index + 1) +
+                         " of interleaved " + path + " (records " + std::to_string(first_record) +
+                         " and " + std::to_string(first_record + slot) + "): " +
+                         shown_name(first_name) + " and " + shown_name(other_name) +
+                         " (names must agree apart from /1, /2 and the comment)",
+                     path);
 }
 
 }  // namespace
@@ -86,15 +102,21 @@ bool mate_names_agree(std::string_view first, std::string_view second) {
 }
 
 BlockKernel checking_mate_names(BlockKernel kernel, std::vector<std::string> inputs) {
-  return [kernel = std::move(kernel), inputs = std::move(inputs)](const KernelRange& range) {
+  // Slots dealt from the first input's reading (an interleaved file).
+  const std::vector<size_t> reading = first_of_reading(inputs);
+  const size_t dealt = static_cast<size_t>(std::count(reading.begin(), reading.end(), 0));
+  return [kernel = std::move(kernel), inputs = std::move(inputs), dealt](const KernelRange& range) {
     const size_t slots = std::min(range.inputs(), inputs.size());
     for (size_t j = range.from; j < range.to; ++j) {
       const std::string& first = range.read(0, j).name;
       for (size_t slot = 1; slot < slots; ++slot) {
         const std::string& other = range.read(slot, j).name;
         if (mate_names_agree(first, other)) continue;
+        const uint64_t index = range.index_of(j);
         range.routes.defer_failure(std::make_exception_ptr(
-            names_disagree(range.index_of(j), first, inputs[0], other, inputs[slot])));
+            slot < dealt
+                ? names_disagree_in_one_input(index, dealt, slot, first, other, inputs[0])
+                : names_disagree(index, first, inputs[0], other, inputs[slot])));
         return;
       }
     }

@@ -1,7 +1,9 @@
 // Mates kept in step. A run that reads two or more inputs as mates (R1,
 // R2, index reads, ...) fails with a FormatError at the first record whose
 // names disagree, and at its end when one input held fewer records than
-// another, instead of pairing reads that do not belong together.
+// another, instead of pairing reads that do not belong together. Mates
+// dealt from one interleaved input (engine/shared_readings.h) are checked
+// the same way; an odd number of records there fails as the input is read.
 //
 // An operation turns both checks on by running through
 // run_operation_on_mates; the two halves are also here on their own for

@@ -7,9 +7,12 @@ test_that("a thread count far above the processors writes the same as one thread
   dir <- local_dir()
   a <- write_fastq(make_reads(50, "a"), file.path(dir, "a.fastq"))
   b <- write_fastq(make_reads(30, "b"), file.path(dir, "b.fastq"))
+  # The same reads under another name: a path named twice in a row would be
+  # one interleaved input, its records dealt to the two mates.
+  a_again <- write_fastq(make_reads(50, "a"), file.path(dir, "a_again.fastq"))
   operations <- list(
     convert = list(outputs = file.path(dir, c("c.fastq.gz", "c.tolp")), run = function(out, t) {
-      tolp_convert(c(a, a), out, threads = t)
+      tolp_convert(c(a, a_again), out, threads = t)
     }),
     concat = list(outputs = file.path(dir, "cat.fastq.zst"), run = function(out, t) {
       tolp_concat(c(a, b), out, threads = t)
@@ -29,5 +32,6 @@ test_that("a thread count far above the processors writes the same as one thread
       expect_identical(bytes(op$outputs), reference, info = paste(name, threads))
     }
   }
-  expect_identical(tolp_summary(c(a, a), threads = 1e9), tolp_summary(c(a, a), threads = 1))
+  expect_identical(tolp_summary(c(a, a_again), threads = 1e9),
+                   tolp_summary(c(a, a_again), threads = 1))
 })
