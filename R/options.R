@@ -7,8 +7,8 @@
 #' `blocksize` (reads per block, 1 to 65535, default 65535),
 #' `tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks,
 #' 1 to 22, default 3), `zstd_compress_level` (level of `.zst` FASTQ output,
-#' 1 to 22, default 3) and `gzip_compress_level` (level of `.gz` FASTQ output,
-#' 1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
+#' 1 to 22, default 3) and `gzip_compress_level` (level of `.gz` FASTQ and of
+#' `.bam` output, 1 to 9, default 6). `.gz` output is BGZF, the blocked gzip that bgzip and
 #' htslib write: any gzip reader decodes it, and `samtools fqidx` can index it.
 #'
 #' A block also holds at most 20 million bases of each input: when the first

@@ -55,7 +55,7 @@ void add_run_options(CLI::App& command, RunOptions& options) {
   add_format_setting(command, "--zstd-level", options.zstd_level,
                      "Level of .zst output, 1 to 22 (default 3)");
   add_format_setting(command, "--gzip-level", options.gzip_level,
-                     "Level of .gz output, 1 to 9 (default 6)");
+                     "Level of .gz and .bam output, 1 to 9 (default 6)");
 }
 
 void apply_format_options(const RunOptions& options) {

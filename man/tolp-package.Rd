@@ -10,7 +10,7 @@ Every operation reads its inputs in lock-step blocks, processes them on
 one or more threads and writes reads in input order. The format of each
 path follows its ending: \code{.fastq.gz} (gzip), \code{.fastq.zst} (Zstandard),
 \code{.tolp} (tolp's block container), \code{.mem} (a key of the in-memory store),
-anything else plain FASTQ. gzip output is BGZF and \code{.zst} output carries
+\code{.bam} (unaligned BAM, output only), anything else plain FASTQ. gzip output is BGZF and \code{.zst} output carries
 zstd's content checksum; gzip input is checked member by member (CRC-32
 and length), so a damaged or cut file fails instead of reading short. The
 bytes of every output are the same whatever the thread count. Endings

@@ -44,7 +44,12 @@ inputs go to FASTA outputs only, as they have no qualities. A BAM holding
 aligned reads is read as its reads in file order: secondary and
 supplementary records skipped, reverse-strand reads turned back to their
 sequenced orientation (hard-clipped bases are not in the file and cannot
-come back). Inputs are read in lock-step, so paired files stay paired; when
+come back). An output may be unaligned BAM (\code{.bam}): it keeps each read's
+name up to the first space as the record's name, comment words \verb{BC:Z:},
+\verb{QT:Z:}, \verb{RX:Z:} and \verb{QX:Z:} as those tags and any other comment whole as a
+\code{CO} tag; one \code{.bam} path given for both mates (\code{output = c(p, p)}) holds
+the pairs interleaved, flagged as first and second mates. Inputs are read
+in lock-step, so paired files stay paired; when
 they differ in length, every output stops at the shortest input and a
 warning names the longer ones.
 }

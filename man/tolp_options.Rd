@@ -19,8 +19,8 @@ Four integers steer every later run in this R session:
 \code{blocksize} (reads per block, 1 to 65535, default 65535),
 \code{tolp_compress_level} (Zstandard level of \code{.tolp} and \code{.mem} blocks,
 1 to 22, default 3), \code{zstd_compress_level} (level of \code{.zst} FASTQ output,
-1 to 22, default 3) and \code{gzip_compress_level} (level of \code{.gz} FASTQ output,
-1 to 9, default 6). \code{.gz} output is BGZF, the blocked gzip that bgzip and
+1 to 22, default 3) and \code{gzip_compress_level} (level of \code{.gz} FASTQ and of
+\code{.bam} output, 1 to 9, default 6). \code{.gz} output is BGZF, the blocked gzip that bgzip and
 htslib write: any gzip reader decodes it, and \verb{samtools fqidx} can index it.
 }
 \details{

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include <tbb/global_control.h>
 #include <tbb/task_group.h>
 
 #include "core/path_format.h"
@@ -46,11 +47,15 @@ std::shared_ptr<EncodeJob> GraphOutput::next_job() {
   return job;
 }
 
-FastqGraphOutput::FastqGraphOutput(FastqWriter writer) : writer_(std::move(writer)) {}
+FastqGraphOutput::FastqGraphOutput(FastqWriter writer) : writer_(std::move(writer)) {
+  // A writer that compresses by itself gets as many threads as the run.
+  writer_.compress_on(static_cast<int>(
+      tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
+}
 
 void FastqGraphOutput::encode(EncodeJob& job) {
   Encoded encoded;
-  if (writer_.encoding().codec == FastqCodec::plain) {
+  if (writer_.formats_as_written()) {
     encoded.reads = std::move(job.reads);
     encoded.source = std::move(job.source);
   } else {

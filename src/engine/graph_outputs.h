@@ -134,9 +134,10 @@ class ParkedBlocks {
   uint64_t next_ = 0;
 };
 
-// One FASTQ output: blocks encoded by encode_fastq_block. Plain text is
-// not encoded ahead: its writer formats the reads as it writes them, so a
-// block's text is never held whole.
+// One FASTQ output: blocks encoded by encode_fastq_block. Plain text and
+// BAM are not encoded ahead: their writer formats the reads as it writes
+// them, so a block's text is never held whole (BAM compresses on htslib's
+// own threads).
 class FastqGraphOutput : public GraphOutput {
  public:
   explicit FastqGraphOutput(FastqWriter writer);
@@ -148,7 +149,7 @@ class FastqGraphOutput : public GraphOutput {
   void remove() noexcept override;
 
  private:
-  // Compressed bytes, or for plain text the reads themselves.
+  // Compressed bytes, or for plain text and BAM the reads themselves.
   struct Encoded {
     std::string bytes;
     ReadPointers reads;

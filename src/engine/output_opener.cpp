@@ -6,6 +6,8 @@
 namespace tolp_internal {
 
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config) {
+  // BAM is BGZF, the gzip of FASTQ outputs.
+  if (format_of(path) == PathFormat::bam) return config.gzip_compress_level;
   switch (text_compression_of(format_of(path))) {
     case TextCompression::gzip:
       return config.gzip_compress_level;
@@ -27,7 +29,10 @@ OutputOpener::OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
       input_files_(inputs) {}
 
 void OutputOpener::claim(const std::vector<NamedOutput>& named) {
-  for (const NamedOutput& output : named) identities_.claim(output);
+  for (const NamedOutput& output : named) {
+    identities_.claim(output);
+    ++mentions_[output.path];
+  }
 }
 
 OpenedOutput OutputOpener::open(const std::string& path) {
@@ -45,12 +50,17 @@ OpenedOutput OutputOpener::open(const std::string& path) {
     return opened;
   }
   input_files_.refuse_as_output(path);
-  if (is_alignment_format(format_of(path)))
-    throw ArgumentError("SAM, BAM and CRAM outputs are not written yet: " + path);
-  if (is_block_format(format_of(path)))
+  const PathFormat format = format_of(path);
+  if (format == PathFormat::sam || format == PathFormat::cram)
+    throw ArgumentError("SAM and CRAM outputs are not written yet (BAM is): " + path);
+  if (is_block_format(format)) {
     opened.container = std::make_unique<ContainerWriter>(path);
-  else
-    opened.fastq = std::make_unique<FastqWriter>(path, fastq_output_level(path, config_));
+    return opened;
+  }
+  // A path named once per mate gets each template's reads in turn.
+  const auto mentions = mentions_.find(path);
+  const unsigned segments = mentions == mentions_.end() ? 1 : mentions->second;
+  opened.fastq = std::make_unique<FastqWriter>(path, fastq_output_level(path, config_), segments);
   return opened;
 }
 

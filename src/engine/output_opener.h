@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "container/container_writer.h"
@@ -18,7 +19,7 @@ namespace tolp_internal {
 
 // Exactly one of the two is set.
 struct OpenedOutput {
-  std::unique_ptr<FastqWriter> fastq;          // FASTQ, plain or compressed
+  std::unique_ptr<FastqWriter> fastq;          // FASTQ, plain or compressed, or BAM
   std::unique_ptr<ContainerWriter> container;  // .tolp file or .mem key
 };
 
@@ -42,9 +43,13 @@ class OutputOpener {
   const std::vector<std::string> without_qualities_;
   const InputFiles input_files_;
   OutputIdentities identities_;
+  // How often each named output is named: a BAM output named once per mate
+  // holds pairs.
+  std::unordered_map<std::string, unsigned> mentions_;
 };
 
-// Level of a FASTQ output path: gzip or zstd level by suffix, else 1.
+// Level of a FASTQ or BAM output path: the gzip level for gzip and BAM,
+// the zstd level for Zstandard, else 1.
 int fastq_output_level(const std::string& path, const tolp::TolpRunConfig& config);
 
 }  // namespace tolp_internal

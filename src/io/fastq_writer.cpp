@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/path_format.h"
 #include "core/sequence.h"
+#include "io/bam_writer.h"
 #include "io/fastq_encoder.h"
 #include "io/bgzf.h"
 #include "io/fastq_text.h"
@@ -38,11 +39,27 @@ std::unique_ptr<IWriter> open_writer(const std::string& path, int level) {
 
 }  // namespace
 
-FastqWriter::FastqWriter(const std::string& path, int level)
-    : writer_(open_writer(path, level)),
-      encoding_{fastq_codec_of(path), level, record_layout_of(path)} {}
+FastqWriter::FastqWriter(const std::string& path, int level, unsigned segments)
+    : encoding_{fastq_codec_of(path), level, record_layout_of(path)} {
+  if (format_of(path) == PathFormat::bam)
+    bam_ = std::make_unique<BamWriter>(path, level, segments);
+  else
+    writer_ = open_writer(path, level);
+}
+
+FastqWriter::FastqWriter(FastqWriter&&) noexcept = default;
+FastqWriter& FastqWriter::operator=(FastqWriter&&) noexcept = default;
+FastqWriter::~FastqWriter() = default;
+
+void FastqWriter::compress_on(int threads) {
+  if (bam_) bam_->compress_on(threads);
+}
 
 void FastqWriter::write_block(const std::vector<tolp::Read>& reads) {
+  if (bam_) {
+    for (const tolp::Read& read : reads) bam_->write(read);
+    return;
+  }
   if (!reads.empty()) write_text(FastqText(reads, encoding_.layout));
   end_block();
 }
@@ -53,15 +70,39 @@ void FastqWriter::write_block(const ReadPointers& reads) {
 }
 
 void FastqWriter::write_piece(const ReadPointers& reads) {
+  if (bam_) {
+    for (const tolp::Read* read : reads) bam_->write(*read);
+    return;
+  }
   if (!reads.empty()) write_text(FastqText(reads, encoding_.layout));
 }
 
-void FastqWriter::end_block() { encode_pending(); }
+void FastqWriter::end_block() {
+  if (!bam_) encode_pending();
+}
 
 void FastqWriter::close() {
+  if (bam_) {
+    bam_->close();
+    return;
+  }
   end_block();
   while (writer_->has_pending()) writer_->flush();
   writer_->close();
+}
+
+void FastqWriter::commit() {
+  if (bam_)
+    bam_->commit();
+  else
+    writer_->commit();
+}
+
+void FastqWriter::discard() noexcept {
+  if (bam_)
+    bam_->discard();
+  else
+    writer_->discard();
 }
 
 // Members and frames are fixed slices of a block's text (the last one

@@ -7,6 +7,7 @@
 
 #include <htslib/hts.h>
 #include <htslib/sam.h>
+#include <htslib/thread_pool.h>
 
 namespace tolp_internal {
 
@@ -17,6 +18,9 @@ struct BamRecordDestroy { void operator()(bam1_t* record) const { bam_destroy1(r
 using HtsFilePtr = std::unique_ptr<htsFile, HtsFileClose>;
 using SamHeaderPtr = std::unique_ptr<sam_hdr_t, SamHeaderDestroy>;
 using BamRecordPtr = std::unique_ptr<bam1_t, BamRecordDestroy>;
+
+// A pool is held by std::shared_ptr: several files may compress on one.
+struct HtsPoolDestroy { void operator()(hts_tpool* pool) const { hts_tpool_destroy(pool); } };
 
 }  // namespace tolp_internal
 

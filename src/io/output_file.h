@@ -32,6 +32,9 @@ class OutputFile {
 
   const std::string& path() const { return path_; }
   bool is_open() const { return fd_.is_open(); }
+  // The open descriptor, for a library that writes through a handle of its
+  // own over a duplicate of it.
+  int fd() const { return fd_.get(); }
   // Writes every byte; throws `failure` + ": " + path + ": " + reason.
   void write(const char* data, size_t length, const char* failure);
   // Closes the descriptor; throws like write. Later calls do nothing.

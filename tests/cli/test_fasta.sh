@@ -20,7 +20,7 @@ check "wrapped FASTA reads as one line per sequence" wrapped_fasta_to_one_line
 
 printf '>r1\nACGTACGT\n' > "$work/no_qualities.fa"
 for arguments in "summary {FA}" "filter {FA} -o out.fastq" "preprocess {FA} -o out.fastq" \
-  "convert {FA} -o out.fastq.gz"; do
+  "convert {FA} -o out.fastq.gz" "convert {FA} -o out.bam"; do
   # shellcheck disable=SC2086
   check "FASTA refused: $arguments" rejects_arguments "has no qualities: $work/no_qualities.fa" \
     ${arguments//\{FA\}/$work/no_qualities.fa}

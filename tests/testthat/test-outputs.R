@@ -7,7 +7,7 @@ sequence_reads <- function(sequences, prefix) {
              quality = strrep("I", nchar(sequences)), stringsAsFactors = FALSE)
 }
 
-output_endings <- c(".fastq", ".fastq.gz", ".fastq.zst", ".tolp", ".mem")
+output_endings <- c(".fastq", ".fastq.gz", ".fastq.zst", ".tolp", ".mem", ".bam")
 
 # The reads under `path`, through tolp itself for the compressed formats.
 reads_under <- function(path) {
@@ -153,15 +153,17 @@ test_that("open and write failures name the path and the system's reason", {
   dir <- local_dir()
   input <- write_fastq(make_reads(3))
   missing_dir <- file.path(dir, "no", "such")
-  for (ending in setdiff(output_endings, ".mem")) {
+  open_prefixes <- c(.tolp = "TolpfFileWriter: open failed: ", .bam = "Failed to open BAM output ")
+  for (ending in c(setdiff(output_endings, ".mem"), ".bam")) {
     out <- file.path(missing_dir, paste0("out", ending))
-    prefix <- if (ending == ".tolp") "TolpfFileWriter: open failed: " else "Failed to open "
+    prefix <- if (ending %in% names(open_prefixes)) open_prefixes[[ending]] else "Failed to open "
     expect_tolp_error(tolp_convert(input, out),
                       paste0(prefix, out, ": the folder ", missing_dir, " does not exist"))
   }
   skip_if_not(file.exists("/dev/full"))
   failures <- c(.fastq = "flush failed", .fastq.gz = "gzwrite failed",
-                .fastq.zst = "fwrite failed", .tolp = "TolpfFileWriter: header write failed")
+                .fastq.zst = "fwrite failed", .tolp = "TolpfFileWriter: header write failed",
+                .bam = "Failed to write BAM output")
   for (ending in names(failures)) {
     full <- file.path(dir, paste0("full", ending))
     file.symlink("/dev/full", full)
