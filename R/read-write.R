@@ -10,15 +10,23 @@
 #' else by its `BC`, `QT`, `RX` and `QX` tags after tabs, as
 #' `samtools fastq -T BC,QT,RX,QX` writes them.
 #'
-#' With `as = "data.frame"` every byte of the file comes back as it is. The
+#' With `as = "data.frame"` every byte of the file comes back as it is,
+#' except the qualities of a Phred+64 FASTQ input, which come back as
+#' Phred+33 (see `quality_encoding`). The
 #' Bioconductor classes store sequences as a `DNAStringSet`, which holds the
 #' IUPAC letters and `-`, `+`, `.`: lower-case letters become upper case,
 #' and a read with any other letter is an error that names it (read such
 #' files as a data frame). Qualities are kept as their characters, read as
-#' Phred+33 by `PhredQuality` and `FastqQuality`.
+#' Phred+33 by `PhredQuality` and `FastqQuality`: a Phred+64 input gives a
+#' `FastqQuality` of its converted scores, where `ShortRead::readFastq()`
+#' keeps the Phred+64 characters in an `SFastqQuality`; both give the same
+#' numeric scores.
 #'
 #' @inheritParams tolp_convert
 #' @param input One input path.
+#' @param quality_encoding How the qualities of a FASTQ text input are read,
+#'   for this call only: `"auto"`, `"phred33"` or `"phred64"`, as
+#'   [tolp_options()] describes; by default the option's value.
 #' @param n Number of leading reads to read; `NULL` for all.
 #' @param as What to return: `"data.frame"`, with character columns `name`
 #'   (the whole header line after `@`), `sequence` and `quality`;
@@ -38,11 +46,14 @@
 #' }
 tolp_read_fastq <- function(input, n = NULL,
                             as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet"),
-                            threads = getOption("tolp.threads", 1L)) {
+                            threads = getOption("tolp.threads", 1L),
+                            quality_encoding = tolp_options()$quality_encoding) {
   check_one_path(input, "input")
   if (!is.null(n)) check_number(n, "n", min = 1, integer = TRUE)
   as <- match.arg(as)
   check_class_package(as)
+  old <- tolp_options(quality_encoding = quality_encoding)
+  on.exit(do.call(tolp_options, old), add = TRUE)
   blocks <- list()
   tolp_run_r(input, function(reads, positions) {
     blocks[[length(blocks) + 1L]] <<- reads$read1
@@ -105,6 +116,9 @@ tolp_write_fastq <- function(x, output, threads = getOption("tolp.threads", 1L))
       writeLines(records, con, useBytes = TRUE)
     }
   }, finally = close(con))
+  # The qualities go out as they were given, whatever they look like.
+  old <- tolp_options(quality_encoding = "phred33")
+  on.exit(do.call(tolp_options, old), add = TRUE)
   tolp_convert(plain, output, threads = threads)
   invisible(output)
 }

@@ -22,7 +22,10 @@
 #'
 #' @param input One path, or two paths (R1, R2); one holding both mates with
 #'   `interleaved = TRUE`.
-#' @param phred33 `TRUE` for Phred+33 qualities, `FALSE` for Phred+64.
+#' @param phred33 `TRUE`: the qualities as tolp reads them, Phred+33 (a
+#'   Phred+64 input is converted when `tolp_options(quality_encoding = )`
+#'   finds or says it is one); `FALSE`: the quality bytes are read as they
+#'   are and taken as Phred+64 (scores below 0 count as 0).
 #' @param min_overlap Shortest mate overlap used for an insert size.
 #' @param max_mismatch_rate Largest share of mismatching overlap positions.
 #' @param max_reads `NULL` for all reads, or the number of leading reads

@@ -32,11 +32,12 @@
 #'   run has taken a couple of seconds) in interactive sessions; `FALSE`
 #'   turns it off, `TRUE` shows it in non-interactive sessions too.
 #'
-#' Four settings of the engine hold for the whole R session and are read or
+#' Five settings of the engine hold for the whole R session and are read or
 #' changed with [tolp_options()]: `blocksize` (reads per block),
 #' `tolp_compress_level` (Zstandard level of `.tolp` and `.mem` blocks),
-#' `zstd_compress_level` (level of `.zst` output) and `gzip_compress_level`
-#' (level of `.gz` output).
+#' `zstd_compress_level` (level of `.zst` output), `gzip_compress_level`
+#' (level of `.gz` output) and `quality_encoding` (Phred+33 or Phred+64
+#' FASTQ inputs, found from their first records by default).
 #'
 #' @section Functions:
 #' * Routing reads: [tolp_convert()], [tolp_chunk()], [tolp_slice()],

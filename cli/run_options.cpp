@@ -44,6 +44,21 @@ void add_thread_option(CLI::App& command, RunOptions& options) {
       ->capture_default_str();
   command.add_flag_callback("-q,--quiet", silence_progress,
                             "No progress line (drawn only when standard error is a terminal)");
+  command
+      .add_option_function<std::string>(
+          "--quality-encoding",
+          [](const std::string& name) {
+            check_arguments(
+                [&name] {
+                  tolp_options("quality_encoding",
+                               static_cast<int>(tolp_internal::quality_encoding_named(name)),
+                               true);
+                },
+                "--quality-encoding");
+          },
+          "Qualities of FASTQ inputs: auto (Phred+64 when the first records show it), phred33 "
+          "(bytes as they are) or phred64; reads are Phred+33 either way (default auto)")
+      ->type_name("auto|phred33|phred64");
 }
 
 void add_run_options(CLI::App& command, RunOptions& options) {

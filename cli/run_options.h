@@ -1,5 +1,6 @@
-// What every subcommand takes besides its own arguments: the thread count
-// and the output format settings of tolp_options.
+// What every subcommand takes besides its own arguments: the thread count,
+// the quality encoding of FASTQ inputs and the output format settings of
+// tolp_options.
 #ifndef TOLP_CLI_RUN_OPTIONS_H
 #define TOLP_CLI_RUN_OPTIONS_H
 
@@ -25,12 +26,14 @@ struct RunOptions {
   FormatSetting gzip_level{"gzip_compress_level"};
 };
 
-// Adds --threads, --quiet, --blocksize, --tolp-level, --zstd-level and
-// --gzip-level: for the subcommands that write reads.
+// Adds --threads, --quiet, --quality-encoding, --blocksize, --tolp-level,
+// --zstd-level and --gzip-level: for the subcommands that write reads.
 void add_run_options(CLI::App& command, RunOptions& options);
 
-// Adds --threads and --quiet alone: for the subcommands that only read
-// (summary, count), where the format settings would change nothing.
+// Adds --threads, --quiet and --quality-encoding alone: for the
+// subcommands that only read (summary, count), where the format settings
+// would change nothing. The encoding goes into the engine's option store as
+// soon as it is parsed, so it holds for whatever the subcommand reads.
 void add_thread_option(CLI::App& command, RunOptions& options);
 
 // Puts the format settings that were given into the engine's option store,

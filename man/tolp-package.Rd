@@ -42,11 +42,12 @@ run has taken a couple of seconds) in interactive sessions; \code{FALSE}
 turns it off, \code{TRUE} shows it in non-interactive sessions too.
 }
 
-Four settings of the engine hold for the whole R session and are read or
+Five settings of the engine hold for the whole R session and are read or
 changed with \code{\link[=tolp_options]{tolp_options()}}: \code{blocksize} (reads per block),
 \code{tolp_compress_level} (Zstandard level of \code{.tolp} and \code{.mem} blocks),
-\code{zstd_compress_level} (level of \code{.zst} output) and \code{gzip_compress_level}
-(level of \code{.gz} output).
+\code{zstd_compress_level} (level of \code{.zst} output), \code{gzip_compress_level}
+(level of \code{.gz} output) and \code{quality_encoding} (Phred+33 or Phred+64
+FASTQ inputs, found from their first records by default).
 }
 
 \section{Functions}{

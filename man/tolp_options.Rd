@@ -10,12 +10,12 @@ tolp_options(...)
 \item{...}{Options to set, as \code{name = value}. With none, nothing changes.}
 }
 \value{
-With no arguments, a named list of all four current values. When
+With no arguments, a named list of all five current values. When
 setting, the values from before the call, invisibly, so that they can be
 restored with \code{do.call(tolp_options, old)}.
 }
 \description{
-Four integers steer every later run in this R session:
+Five options steer every later run in this R session. Four integers:
 \code{blocksize} (reads per block, 1 to 65535, default 65535),
 \code{tolp_compress_level} (Zstandard level of \code{.tolp} and \code{.mem} blocks,
 1 to 22, default 3), \code{zstd_compress_level} (level of \code{.zst} FASTQ output,
@@ -24,6 +24,23 @@ Four integers steer every later run in this R session:
 htslib write: any gzip reader decodes it, and \verb{samtools fqidx} can index it.
 }
 \details{
+And \code{quality_encoding}, how the qualities of FASTQ text inputs (plain,
+gzip, Zstandard, pipes) are read: \code{"auto"} (the default) finds out from
+the first 10000 records of a file (of a pipe or standard input, from the
+first block, since a pipe is never read ahead of what a run asks for),
+\code{"phred33"} keeps the bytes as they are,
+\code{"phred64"} reads every input as Phred+64. Reads always hold Phred+33
+qualities: a Phred+64 input is converted as it is read (31 is taken
+from every quality character). \code{"auto"} takes an input as Phred+64 only
+when its first records hold no quality character below \verb{;} and at least
+one above \code{K}: a Phred+33 file stays Phred+33 even when its first reads
+are all of high quality, and a file too short to tell stays Phred+33.
+Solexa+64 is read as Phred+64, as ShortRead does; its scores below 0
+(\verb{;} to \verb{?}) become 0. A quality character below \verb{;} in an input read as
+Phred+64 (a file that changes encoding after its first records, or a
+Phred+33 file given as \code{"phred64"}) fails the call naming the file and
+the line. FASTA, \code{.tolp} and \code{.mem} inputs are read as they are.
+
 A block also holds at most 20 million bases of each input: when the first
 reads of a run hold more within \code{blocksize} reads, the whole run reads in
 blocks of as many reads as fit (at least one), so its memory is bounded by
@@ -35,5 +52,7 @@ concatenation takes the bound from its first input that has reads.
 tolp_options()
 old <- tolp_options(blocksize = 1000, gzip_compress_level = 1)
 tolp_options()$blocksize
+do.call(tolp_options, old)
+old <- tolp_options(quality_encoding = "phred64")
 do.call(tolp_options, old)
 }

@@ -8,7 +8,8 @@ tolp_read_fastq(
   input,
   n = NULL,
   as = c("data.frame", "ShortReadQ", "QualityScaledDNAStringSet"),
-  threads = getOption("tolp.threads", 1L)
+  threads = getOption("tolp.threads", 1L),
+  quality_encoding = tolp_options()$quality_encoding
 )
 }
 \arguments{
@@ -27,6 +28,10 @@ default is \code{getOption("tolp.threads", 1)}, so
 \code{options(tolp.threads = 8)} changes it for the session. A number above
 the number of processors is capped at that number. Outputs and results
 are the same for any number.}
+
+\item{quality_encoding}{How the qualities of a FASTQ text input are read,
+for this call only: \code{"auto"}, \code{"phred33"} or \code{"phred64"}, as
+\code{\link[=tolp_options]{tolp_options()}} describes; by default the option's value.}
 }
 \value{
 The reads, as the class \code{as} names.
@@ -43,12 +48,17 @@ else by its \code{BC}, \code{QT}, \code{RX} and \code{QX} tags after tabs, as
 \verb{samtools fastq -T BC,QT,RX,QX} writes them.
 }
 \details{
-With \code{as = "data.frame"} every byte of the file comes back as it is. The
+With \code{as = "data.frame"} every byte of the file comes back as it is,
+except the qualities of a Phred+64 FASTQ input, which come back as
+Phred+33 (see \code{quality_encoding}). The
 Bioconductor classes store sequences as a \code{DNAStringSet}, which holds the
 IUPAC letters and \code{-}, \code{+}, \code{.}: lower-case letters become upper case,
 and a read with any other letter is an error that names it (read such
 files as a data frame). Qualities are kept as their characters, read as
-Phred+33 by \code{PhredQuality} and \code{FastqQuality}.
+Phred+33 by \code{PhredQuality} and \code{FastqQuality}: a Phred+64 input gives a
+\code{FastqQuality} of its converted scores, where \code{ShortRead::readFastq()}
+keeps the Phred+64 characters in an \code{SFastqQuality}; both give the same
+numeric scores.
 }
 \examples{
 r1 <- system.file("extdata", "sample_R1.fastq.gz", package = "tolp")

@@ -17,7 +17,10 @@ tolp_summary_detail(
 \item{input}{One path, or two paths (R1, R2); one holding both mates with
 \code{interleaved = TRUE}.}
 
-\item{phred33}{\code{TRUE} for Phred+33 qualities, \code{FALSE} for Phred+64.}
+\item{phred33}{\code{TRUE}: the qualities as tolp reads them, Phred+33 (a
+Phred+64 input is converted when \code{tolp_options(quality_encoding = )}
+finds or says it is one); \code{FALSE}: the quality bytes are read as they
+are and taken as Phred+64 (scores below 0 count as 0).}
 
 \item{max_reads}{\code{NULL} for all reads, or the number of leading reads
 (pairs) to summarise.}

@@ -12,6 +12,7 @@ struct OptionStore {
   int tolp_compress_level = 3;
   int zstd_compress_level = 3;
   int gzip_compress_level = 6;
+  tolp_internal::QualityEncoding quality_encoding = tolp_internal::QualityEncoding::automatic;
 };
 
 OptionStore& store() {
@@ -58,9 +59,14 @@ int tolp_options(const std::string& name, int value, bool set) {
   if (name == "gzip_compress_level")
     return read_or_set(s.gzip_compress_level, value, set,
                        "gzip_compress_level must be between 1 and 9");
+  if (name == "quality_encoding") {
+    const int old = static_cast<int>(s.quality_encoding);
+    if (set) s.quality_encoding = tolp_internal::quality_encoding_of_code(value);
+    return old;
+  }
   throw tolp_internal::ArgumentError(
       "unknown option, valid options are blocksize, tolp_compress_level, "
-      "zstd_compress_level, gzip_compress_level");
+      "zstd_compress_level, gzip_compress_level, quality_encoding");
 }
 
 bool tolp_fifo_supported() { return false; }
@@ -70,5 +76,14 @@ namespace tolp_internal {
 tolp::TolpRunConfig config_from_options(bool serial_kernel, uint64_t max_reads) {
   return config_of(store(), serial_kernel, max_reads);
 }
+
+QualityEncoding quality_encoding_option() { return store().quality_encoding; }
+
+QualityEncodingScope::QualityEncodingScope(QualityEncoding encoding)
+    : before_(store().quality_encoding) {
+  store().quality_encoding = encoding;
+}
+
+QualityEncodingScope::~QualityEncodingScope() { store().quality_encoding = before_; }
 
 }  // namespace tolp_internal

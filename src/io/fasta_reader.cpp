@@ -1,5 +1,6 @@
 #include "io/fasta_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -59,19 +60,33 @@ bool FastaReader::next_record(tolp::Read& read) {
   if (header_.size() < 2 || header_[1] == ' ' || header_[1] == '\t')
     throw FormatError(fastq_fault(kFastaNoName, source(), header_line_), source());
   read.name.assign(header_, 1, std::string::npos);
-  read.sequence.clear();
   read.quality.clear();
   has_header_ = false;
-  while (text_->read_line(line_)) {
+  // Each line is appended straight to the sequence from the text's
+  // window; a header line found there is moved out again. The sequence is
+  // looked at for a NUL byte once, after its last line.
+  const size_t first_line = lines_ + 1;
+  sequence_ends_.clear();
+  read.sequence.clear();
+  for (size_t end = 0; text_->append_line(read.sequence); end = read.sequence.size()) {
     ++lines_;
-    if (!line_.empty() && line_[0] == '>') {
-      header_.swap(line_);
+    if (read.sequence.size() > end && read.sequence[end] == '>') {
+      header_.assign(read.sequence, end, std::string::npos);
+      read.sequence.resize(end);
       header_line_ = lines_;
       has_header_ = true;
       break;
     }
-    check_no_nul(line_, lines_);
-    read.sequence.append(line_);
+    sequence_ends_.push_back(read.sequence.size());
+  }
+  const void* nul = std::memchr(read.sequence.data(), '\0', read.sequence.size());
+  if (nul != nullptr) {
+    // The line that holds it: the first whose end lies past it.
+    const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - read.sequence.data());
+    const size_t index = static_cast<size_t>(
+        std::upper_bound(sequence_ends_.begin(), sequence_ends_.end(), at) -
+        sequence_ends_.begin());
+    throw FormatError(fastq_fault(kFastaNulByte, source(), first_line + index), source());
   }
   return true;
 }

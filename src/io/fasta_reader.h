@@ -48,7 +48,10 @@ class FastaReader : public IReader {
   bool has_header_ = false;  // header_ holds the next record's header line
   std::string header_;
   size_t header_line_ = 0;
-  std::string line_;  // reused for each sequence line
+  std::string line_;  // reused for the lines before the first header
+  // Length of the sequence after each of its lines, to name the line of a
+  // NUL byte found in the whole sequence.
+  std::vector<size_t> sequence_ends_;
   size_t lines_ = 0;  // lines taken from text_
 };
 

@@ -15,6 +15,7 @@
 #include "io/hts_reader.h"
 #include "io/peeked_file.h"
 #include "io/plain_reader.h"
+#include "io/quality_offset_reader.h"
 #include "io/stream_handles.h"
 #include "io/zstd_reader.h"
 
@@ -27,11 +28,14 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The records of decoded text: FASTQ as the text reader parses them, or
-// FASTA parsed from its lines.
+// The records of decoded text: FASTQ as the text reader parses them, with
+// the qualities made Phred+33 as the quality_encoding option says, or FASTA
+// parsed from its lines.
 std::unique_ptr<IReader> as_records(std::unique_ptr<IReader> text, const std::string& path,
                                     bool fasta) {
-  if (!fasta) return text;
+  if (!fasta)
+    return with_quality_encoding(std::move(text), path, quality_encoding_option(),
+                                 !is_regular_file(path));
   return std::make_unique<FastaReader>(path, std::move(text));
 }
 

@@ -28,6 +28,13 @@ void IReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   }
 }
 
+bool IReader::append_line(std::string& line) {
+  std::string next;
+  if (!read_line(next)) return false;
+  line.append(next);
+  return true;
+}
+
 bool IReader::only_empty_lines_follow() {
   std::string line;
   while (read_line(line)) {

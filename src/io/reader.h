@@ -23,6 +23,9 @@ class IReader {
   // Next line without its '\n', and without a '\r' just before it (CR LF
   // line ends); false with `line` empty at the end.
   virtual bool read_line(std::string& line) = 0;
+  // The same, appended to what `line` holds already; a reader that keeps
+  // its text in a window appends from there without a copy in between.
+  virtual bool append_line(std::string& line);
   // Replaces `reads` with at most `n` reads; fewer means the input is
   // exhausted. Empty lines at the end of the input are no records and end
   // it. A faulty record throws a FormatError (a TruncatedInputError for a
@@ -58,6 +61,9 @@ class IReader {
   // a short last quality line a sign of a cut input; a reader that cannot
   // tell answers true.
   virtual bool last_line_ended() const { return true; }
+  // The same question asked of another reader, for a reader whose lines
+  // are those of the reader it wraps.
+  static bool last_line_ended(const IReader& lines) { return lines.last_line_ended(); }
   // Called after an empty line where a record should start: true when
   // only empty lines (LF or CR LF) follow it to the end of the input, which
   // then ends there, as editors and some tools leave files; false at the

@@ -36,6 +36,12 @@ bool WindowedReader::read_line(std::string& line) {
   return end != LineEnd::none;
 }
 
+bool WindowedReader::append_line(std::string& line) {
+  const LineEnd end = window_.append_line(line, [this] { return next_window(); });
+  last_line_ended_ = end == LineEnd::newline;
+  return end != LineEnd::none;
+}
+
 void WindowedReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
   // The reads already in `reads` are overwritten rather than rebuilt, so a
   // recycled block reuses the capacity of its strings.

@@ -26,6 +26,7 @@ class WindowedReader : public IReader {
  public:
   size_t read(char* buffer, size_t length) override;
   bool read_line(std::string& line) override;
+  bool append_line(std::string& line) override;
   // As IReader's parser, accepting the same records and failing with the
   // same faults at the same lines (the reads before a fault stay in
   // `reads`).

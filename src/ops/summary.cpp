@@ -81,6 +81,10 @@ tolp_internal::SummaryResult run_tolp_summary(const std::vector<std::string>& in
     }
   };
   const QualitiesNeeded needs_qualities("the quality summary");
+  // Phred+64 is taken from the bytes here, so its inputs are read as they
+  // are, not converted to Phred+33 on the way.
+  const QualityEncodingScope unconverted(phred33 ? quality_encoding_option()
+                                                 : QualityEncoding::phred33);
   run_operation_on_mates(input, {}, kernel, std::max(1, threads),
                          config_from_options(false, max_reads), check_pairs);
 

@@ -19,6 +19,9 @@ struct SummaryResult {
 
 }  // namespace tolp_internal
 
+// `phred33`: the reads' qualities are Phred+33, as the inputs are read
+// (converted from Phred+64 when the quality encoding finds or says so);
+// else the inputs' bytes are read unconverted and taken as Phred+64.
 // With `check_pairs`, a pair is checked as mates (ops/mate_check.h).
 // `also_count`, when set, sees every range of the same pass, so that other
 // tables are counted without reading the input again.

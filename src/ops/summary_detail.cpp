@@ -162,6 +162,9 @@ tolp_internal::SummaryDetail detail_on_its_own(const std::vector<std::string>& i
   if (input.empty() || input.size() > 2)
     throw ArgumentError("input must contain 1 or 2 fastq files");
   require_qualities(input, "the quality summary");
+  // As in the summary: Phred+64 is taken from the bytes, read unconverted.
+  const QualityEncodingScope unconverted(phred33 ? quality_encoding_option()
+                                                 : QualityEncoding::phred33);
   return summary_detail_pass(input.size(), phred33, threads, sequences,
                              [&](BlockKernel kernel) {
                                const QualitiesNeeded needs_qualities("the quality summary");

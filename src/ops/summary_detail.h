@@ -82,7 +82,9 @@ struct SummaryDetail {
 using DetailPassRun = std::function<void(BlockKernel)>;
 
 // The pass behind both routines below; `sequences` adds the figures about
-// whole sequences. `run` reads the input, at `threads` threads.
+// whole sequences. `run` reads the input, at `threads` threads; with
+// `phred33` false it takes 64 from the quality bytes, so `run` reads them
+// unconverted (as run_tolp_summary does then).
 SummaryDetail summary_detail_pass(size_t ends, bool phred33, int threads, bool sequences,
                                   const DetailPassRun& run);
 

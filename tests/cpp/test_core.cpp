@@ -83,7 +83,7 @@ TEST(Options, ReadSetAndRangeChecks) {
             "gzip_compress_level must be between 1 and 9");
   EXPECT_EQ(option_error("threads", 1, false),
             "unknown option, valid options are blocksize, tolp_compress_level, "
-            "zstd_compress_level, gzip_compress_level");
+            "zstd_compress_level, gzip_compress_level, quality_encoding");
   EXPECT_EQ(option_error("Blocksize", 1, true).substr(0, 14), "unknown option");
 }
 

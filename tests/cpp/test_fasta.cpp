@@ -62,6 +62,11 @@ TEST(Fasta, EveryEncodingReadsTheSameRecordsAndFaults) {
       {"bare '>'", ">\nA\n", {{}, "FASTA header without a name (PATH, line 1)"}},
       {"NUL byte in a sequence", std::string(">r1\nA\n>r2\nA\0C\n", 14),
        {{{"r1", "A", ""}}, "NUL byte in FASTA record (PATH, line 4)"}},
+      {"NUL byte in a later line of a wrapped sequence",
+       std::string(">r1\nAC\n\nGT\nA\0\nCC\n", 17),
+       {{}, "NUL byte in FASTA record (PATH, line 5)"}},
+      {"NUL byte at the start of a wrapped line", std::string(">r1\nAC\n\0T\n", 10),
+       {{}, "NUL byte in FASTA record (PATH, line 3)"}},
   };
   TempDir dir;
   for (const Encoding& encoding : kEncodings) {

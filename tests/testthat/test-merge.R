@@ -21,6 +21,10 @@ write_pairs <- function(dir, r1, r2, q1 = NULL, q2 = NULL) {
 
 test_that("an overlapping pair merges with and without its flanks", {
   dir <- local_dir()
+  # R2's qualities a..h (scores 64 to 71) alone in a file look like
+  # Phred+64, so the file is named Phred+33 to keep its scores.
+  old <- tolp_options(quality_encoding = "phred33")
+  on.exit(do.call(tolp_options, old))
   input <- write_pairs(dir, "ACGTACGT", "AAACGTAC", "ABCDEFGH", "abcdefgh")
   merged <- file.path(dir, "merged.fastq")
   stats <- tolp_merge_pairs(input, merged, min_overlap = 4, max_mismatch_rate = 0,

@@ -2,7 +2,7 @@ test_that("options read, set and restore", {
   old <- tolp_options()
   on.exit(do.call(tolp_options, old))
   expect_named(old, c("blocksize", "tolp_compress_level", "zstd_compress_level",
-                      "gzip_compress_level"))
+                      "gzip_compress_level", "quality_encoding"))
   prev <- tolp_options(gzip_compress_level = 9)
   expect_identical(prev, list(gzip_compress_level = old$gzip_compress_level))
   expect_identical(tolp_options()$gzip_compress_level, 9L)
@@ -24,7 +24,7 @@ test_that("option routine keeps its range checks and messages", {
   expect_identical(tolp_options()$blocksize, old$blocksize)
   expect_tolp_error(.Call(tolp:::`_tolp_rcpp_tolp_options`, "threads", 1L, FALSE),
                     paste("unknown option, valid options are blocksize, tolp_compress_level,",
-                          "zstd_compress_level, gzip_compress_level"))
+                          "zstd_compress_level, gzip_compress_level, quality_encoding"))
   expect_error(tolp_options(blocksize = 1.5), "`blocksize` must be a whole number")
   expect_error(tolp_options(4), "name = value")
 })

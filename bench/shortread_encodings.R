@@ -1,0 +1,197 @@
+# Every FASTQ file that the installed Debian packages ship, read by
+# tolp_read_fastq(as = "ShortReadQ") and by ShortRead::readFastq(): ids,
+# sequences and numeric quality scores compared, and the encoding each
+# found. Writes bench/shortread-encodings-results.md.
+#
+#   Rscript bench/shortread_encodings.R [results.md]
+#
+# ShortRead keeps a Phred+64 file's characters as they are, in an
+# SFastqQuality whose numbers are the characters less 64; tolp converts the
+# file to Phred+33 and returns a FastqQuality, whose numbers are the
+# characters less 33. Both give the same numeric scores, which is what is
+# compared: each read's scores as the class defines them (the numbers of
+# as(quality(x), "matrix"), which itself crashes R on a file with reads of
+# length 0, such as fastp's example R1.fq).
+suppressPackageStartupMessages({
+  library(tolp)
+  library(ShortRead)
+})
+
+args <- commandArgs(trailingOnly = TRUE)
+out <- if (length(args) >= 1) args[1] else {
+  here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)))
+  file.path(here, "shortread-encodings-results.md")
+}
+
+# Files of installed packages (dpkg's lists), by name: FASTQ endings, and
+# .txt files (the s_N_sequence.txt of Illumina's pipeline); then by content:
+# a first record with '@' and '+' lines (faulty files are kept: both readers
+# must refuse them).
+shipped_files <- function() {
+  lists <- list.files("/var/lib/dpkg/info", pattern = "\\.list$", full.names = TRUE)
+  paths <- unique(unlist(lapply(lists, readLines, warn = FALSE)))
+  paths <- grep("\\.(fastq|fq|txt)(\\.gz|\\.bz2)?$", paths, value = TRUE, ignore.case = TRUE)
+  paths <- paths[file.exists(paths) & !dir.exists(paths)]
+  sort(unique(normalizePath(paths)))
+}
+
+looks_like_fastq <- function(path) {
+  lines <- tryCatch(suppressWarnings(readLines(path, n = 4L, warn = FALSE)),
+                    error = function(e) character())
+  length(lines) == 4L && startsWith(lines[1], "@") && startsWith(lines[3], "+")
+}
+
+# Per-read integer scores of a FastqQuality (characters less 33) or an
+# SFastqQuality (less 64).
+scores_of <- function(quality) {
+  offset <- if (is(quality, "SFastqQuality")) 64L else 33L
+  lapply(as.character(quality(quality)), function(q) as.integer(charToRaw(q)) - offset)
+}
+
+attempt <- function(expr) tryCatch(expr, error = function(e) e)
+# One line, without ShortRead's "Input/Output file(s): ... message:" frame.
+message_of <- function(x) {
+  text <- gsub("[\r\n|]+", " ", conditionMessage(x))
+  gsub("\\s+", " ", sub("^.*message: ", "", text))
+}
+
+compare_file <- function(path) {
+  row <- list(file = path, reads = NA_integer_, tolp = "", shortread = "", equal = "no",
+              note = "")
+  ours <- attempt(tolp_read_fastq(path, as = "ShortReadQ"))
+  theirs <- attempt(suppressWarnings(readFastq(path)))
+  if (!inherits(theirs, "error")) {
+    row$shortread <- class(quality(theirs))[1]
+    row$reads <- length(theirs)
+  }
+  if (inherits(ours, "error")) {
+    row$tolp <- "error"
+    row$note <- paste("tolp:", message_of(ours))
+  } else {
+    raw <- tolp_read_fastq(path, quality_encoding = "phred33")$quality
+    row$tolp <- if (identical(as.character(quality(quality(ours))), raw)) "Phred+33"
+                else "Phred+64"
+  }
+  if (inherits(theirs, "error")) {
+    row$shortread <- "error"
+    row$equal <- if (inherits(ours, "error")) "both refuse" else "ShortRead refuses"
+    row$note <- paste(c(if (nzchar(row$note)) row$note, paste("ShortRead:", message_of(theirs))),
+                      collapse = "; ")
+    return(row)
+  }
+  if (inherits(ours, "error")) return(row)
+  same_ids <- identical(as.character(id(ours)), as.character(id(theirs)))
+  same_reads <- identical(as.character(sread(ours)), as.character(sread(theirs)))
+  ours_q <- scores_of(quality(ours))
+  theirs_q <- scores_of(quality(theirs))
+  same_scores <- identical(ours_q, theirs_q)
+  row$equal <- if (same_ids && same_reads && same_scores) "yes" else "no"
+  if (row$equal == "no") {
+    differ <- c(if (!same_ids) "ids", if (!same_reads) "sequences", if (!same_scores) "scores")
+    row$note <- paste("differ:", paste(differ, collapse = ", "))
+    if (!same_scores && identical(lengths(ours_q), lengths(theirs_q))) {
+      ours_all <- unlist(ours_q)
+      theirs_all <- unlist(theirs_q)
+      at <- which(ours_all != theirs_all)
+      row$note <- sprintf("%s (%d scores; ShortRead %s where tolp %s)", row$note, length(at),
+                          paste(sort(unique(theirs_all[at])), collapse = ","),
+                          paste(sort(unique(ours_all[at])), collapse = ","))
+    }
+  }
+  row
+}
+
+# --- The boundary: which first records each tool takes as Phred+64 ---------
+# Files of two records (the second 'h' = Q40 at Phred+64, so that a
+# low first record is all that could make them Phred+33), or one record.
+boundary_cases <- list(
+  "'!' only" = "!!!!!!!!!!", "';' with 'h'" = c(";;;;;;;;;;", "hhhhhhhhhh"),
+  "':' with 'h'" = c("::::::::::", "hhhhhhhhhh"), "'?' with 'h'" = c("??????????", "hhhhhhhhhh"),
+  "'@' with 'h'" = c("@@@@@@@@@@", "hhhhhhhhhh"), "'A' with 'h'" = c("AAAAAAAAAA", "hhhhhhhhhh"),
+  "'B' with 'h'" = c("BBBBBBBBBB", "hhhhhhhhhh"), "'A'..'J'" = c("AAAAAJJJJJ", "IIIIIIIIII"),
+  "'@'..'J'" = "@@@@@JJJJJ", "';'..'J'" = ";;;;;JJJJJ", "'J' only" = "JJJJJJJJJJ",
+  "'K' only" = "KKKKKKKKKK", "'L' only" = "LLLLLLLLLL", "'h' only" = "hhhhhhhhhh",
+  "';' only" = ";;;;;;;;;;")
+
+fastqc_encoding <- function(path) {
+  if (!nzchar(Sys.which("fastqc"))) return("")
+  dir <- tempfile("fastqc")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  system2("fastqc", c("-q", "--extract", "-o", dir, path), stdout = FALSE, stderr = FALSE)
+  data <- file.path(dir, sub("\\.fastq$", "_fastqc", basename(path)), "fastqc_data.txt")
+  if (!file.exists(data)) return("error")
+  sub("^Encoding\t", "", grep("^Encoding\t", readLines(data), value = TRUE)[1])
+}
+
+boundary_rows <- lapply(names(boundary_cases), function(name) {
+  qualities <- boundary_cases[[name]]
+  path <- tempfile(fileext = ".fastq")
+  on.exit(unlink(path))
+  writeLines(paste0("@r", seq_along(qualities), "\n", strrep("A", 10), "\n+\n", qualities), path)
+  theirs <- readFastq(path)
+  ours <- tolp_read_fastq(path)$quality
+  sprintf("| %s | %s | %s | %s |", name, class(quality(theirs))[1], fastqc_encoding(path),
+          if (identical(ours, qualities)) "Phred+33" else "Phred+64")
+})
+
+candidates <- shipped_files()
+files <- Filter(looks_like_fastq, candidates)
+rows <- lapply(files, compare_file)
+table <- do.call(rbind, lapply(rows, as.data.frame, stringsAsFactors = FALSE))
+
+lines <- c(
+  "# tolp and ShortRead on the FASTQ files of installed Debian packages",
+  "",
+  sprintf("Made by `Rscript bench/shortread_encodings.R` (tolp %s, ShortRead %s) on %s.",
+          as.character(packageVersion("tolp")), as.character(packageVersion("ShortRead")),
+          format(Sys.Date())),
+  "",
+  sprintf(paste("%d files named as FASTQ or .txt in dpkg's file lists, %d of them FASTQ by",
+                "their first record. Equal: ids, sequences and numeric quality scores",
+                "(per read, as `as(quality(x), \"matrix\")` numbers them) are identical."), length(candidates),
+          length(files)),
+  "",
+  sprintf(paste("**%d of %d files equal**; %d refused by both, %d by ShortRead alone, %d",
+                "differ. tolp found %d Phred+64 files, ShortRead %d SFastqQuality."),
+          sum(table$equal == "yes"), nrow(table), sum(table$equal == "both refuse"),
+          sum(table$equal == "ShortRead refuses"), sum(table$equal == "no"),
+          sum(table$tolp == "Phred+64"), sum(table$shortread == "SFastqQuality")),
+  "",
+  "| file | reads | tolp found | ShortRead's class | equal | note |",
+  "| --- | ---: | --- | --- | --- | --- |",
+  sprintf("| `%s` | %s | %s | %s | %s | %s |", table$file,
+          ifelse(is.na(table$reads), "", table$reads), table$tolp, table$shortread,
+          table$equal, table$note),
+  "",
+  "## Notes",
+  "",
+  paste("- `solexa.fastq` is Solexa+64 with scores -5 to -1 (`;` to `?`). ShortRead keeps them",
+        "negative in its SFastqQuality; tolp reads Solexa+64 as Phred+64 as ShortRead does,",
+        "but Phred+33 holds no score below 0, so those five become 0 (`!`). Every other",
+        "score of the file is equal."),
+  paste("- The files both refuse are faulty on purpose (ShortRead's unit-test cases): a",
+        "letter that is no base (tolp reads it as a data frame, but a DNAStringSet cannot",
+        "hold it), a quality shorter than its sequence, a record cut after its first line."),
+  paste("- fastqc's `example.fastq` ends with an empty line, which tolp accepts at the end",
+        "of a file and ShortRead refuses."),
+  paste("- For a Phred+64 input, `tolp_read_fastq(as = \"ShortReadQ\")` returns a",
+        "FastqQuality of the converted Phred+33 characters; ShortRead returns an",
+        "SFastqQuality of the file's own characters. Their numeric scores are the same."),
+  "",
+  "## Which first records each tool takes as Phred+64",
+  "",
+  paste("Constructed files of one or two records, read by `ShortRead::readFastq()`",
+        "(qualityType \"Auto\"), by fastqc (its \"Encoding\" line; Illumina 1.3 and 1.5",
+        "are Phred+64) and by `tolp_read_fastq()` (`quality_encoding = \"auto\"`)."),
+  paste("ShortRead takes Phred+64 when its first 10000 records hold no character below",
+        "`;` and some above `J`; fastqc when the lowest character of the file is `@` or",
+        "above, whatever the highest. tolp asks what ShortRead asks but above `K`: a",
+        "Phred+33 file of only Q32..Q41 (`A`..`J`, which fastqc calls Phred+64) or with",
+        "Q42 (`K`) stays Phred+33."),
+  "",
+  "| first records | ShortRead | fastqc | tolp |",
+  "| --- | --- | --- | --- |",
+  unlist(boundary_rows))
+writeLines(lines, out)
+cat(sprintf("%d of %d equal; written to %s\n", sum(table$equal == "yes"), nrow(table), out))
