@@ -23,22 +23,32 @@ out <- if (length(args) >= 1) args[1] else {
   file.path(here, "shortread-encodings-results.md")
 }
 
-# Files of installed packages (dpkg's lists), by name: FASTQ endings, and
-# .txt files (the s_N_sequence.txt of Illumina's pipeline); then by content:
-# a first record with '@' and '+' lines (faulty files are kept: both readers
-# must refuse them).
+# Files of installed packages (dpkg's lists), by name: FASTQ endings, .txt
+# files (the s_N_sequence.txt of Illumina's pipeline) and names that begin
+# with "fastq" (EMBOSS's fastqall.sanger, .solexa, ...), each plain, gzip,
+# BGZF or bzip2. A named vector: the package that ships each file, by the
+# file's path.
 shipped_files <- function() {
   lists <- list.files("/var/lib/dpkg/info", pattern = "\\.list$", full.names = TRUE)
-  paths <- unique(unlist(lapply(lists, readLines, warn = FALSE)))
-  paths <- grep("\\.(fastq|fq|txt)(\\.gz|\\.bz2)?$", paths, value = TRUE, ignore.case = TRUE)
-  paths <- paths[file.exists(paths) & !dir.exists(paths)]
-  sort(unique(normalizePath(paths)))
+  contents <- lapply(lists, readLines, warn = FALSE)
+  owners <- rep(sub("(:[^:]+)?\\.list$", "", basename(lists)), lengths(contents))
+  paths <- unlist(contents)
+  named <- grepl("(\\.(fastq|fq|txt)|/fastq[^/]*)(\\.(gz|bgz|bz2))?$", paths, ignore.case = TRUE)
+  paths <- paths[named]
+  owners <- owners[named]
+  kept <- file.exists(paths) & !dir.exists(paths)
+  found <- setNames(owners[kept], normalizePath(paths[kept]))
+  found <- found[!duplicated(names(found))]
+  found[order(names(found))]
 }
 
+# Then by content: a first line with '@' and a '+' line soon after it, so
+# that records whose sequence and quality wrap over several lines are kept
+# (faulty files are kept too: both readers must refuse them).
 looks_like_fastq <- function(path) {
-  lines <- tryCatch(suppressWarnings(readLines(path, n = 4L, warn = FALSE)),
+  lines <- tryCatch(suppressWarnings(readLines(path, n = 12L, warn = FALSE)),
                     error = function(e) character())
-  length(lines) == 4L && startsWith(lines[1], "@") && startsWith(lines[3], "+")
+  length(lines) >= 4L && startsWith(lines[1], "@") && any(startsWith(lines[-(1:2)], "+"))
 }
 
 # Per-read integer scores of a FastqQuality (characters less 33) or an
@@ -55,9 +65,9 @@ message_of <- function(x) {
   gsub("\\s+", " ", sub("^.*message: ", "", text))
 }
 
-compare_file <- function(path) {
-  row <- list(file = path, reads = NA_integer_, tolp = "", shortread = "", equal = "no",
-              note = "")
+compare_file <- function(path, package) {
+  row <- list(file = path, package = package, reads = NA_integer_, tolp = "", shortread = "",
+              equal = "no", note = "")
   ours <- attempt(tolp_read_fastq(path, as = "ShortReadQ"))
   theirs <- attempt(suppressWarnings(readFastq(path)))
   if (!inherits(theirs, "error")) {
@@ -79,7 +89,10 @@ compare_file <- function(path) {
                       collapse = "; ")
     return(row)
   }
-  if (inherits(ours, "error")) return(row)
+  if (inherits(ours, "error")) {
+    row$equal <- "tolp refuses"
+    return(row)
+  }
   same_ids <- identical(as.character(id(ours)), as.character(id(theirs)))
   same_reads <- identical(as.character(sread(ours)), as.character(sread(theirs)))
   ours_q <- scores_of(quality(ours))
@@ -136,45 +149,75 @@ boundary_rows <- lapply(names(boundary_cases), function(name) {
 })
 
 candidates <- shipped_files()
-files <- Filter(looks_like_fastq, candidates)
-rows <- lapply(files, compare_file)
+files <- candidates[vapply(names(candidates), looks_like_fastq, logical(1))]
+rows <- Map(compare_file, names(files), files)
 table <- do.call(rbind, lapply(rows, as.data.frame, stringsAsFactors = FALSE))
+
+count_of <- function(rows, what) sum(rows$equal == what)
+by_package <- lapply(split(table, table$package), function(rows) {
+  sprintf("| %s | %d | %d | %d | %d | %d | %d | %d |", rows$package[1], nrow(rows),
+          count_of(rows, "yes"), count_of(rows, "both refuse"), count_of(rows, "ShortRead refuses"),
+          count_of(rows, "tolp refuses"), count_of(rows, "no"), sum(rows$tolp == "Phred+64"))
+})
 
 lines <- c(
   "# tolp and ShortRead on the FASTQ files of installed Debian packages",
   "",
-  sprintf("Made by `Rscript bench/shortread_encodings.R` (tolp %s, ShortRead %s) on %s.",
+  sprintf(paste("Made by `Rscript bench/shortread_encodings.R` (tolp %s, ShortRead %s) on %s,",
+                "with the packages of `tools/install-deps.sh --bench` installed."),
           as.character(packageVersion("tolp")), as.character(packageVersion("ShortRead")),
           format(Sys.Date())),
   "",
-  sprintf(paste("%d files named as FASTQ or .txt in dpkg's file lists, %d of them FASTQ by",
-                "their first record. Equal: ids, sequences and numeric quality scores",
-                "(per read, as `as(quality(x), \"matrix\")` numbers them) are identical."), length(candidates),
-          length(files)),
+  sprintf(paste("%d files named as FASTQ, .txt or fastq* in dpkg's file lists, %d of them FASTQ",
+                "by their first lines. Equal: ids, sequences and numeric quality scores",
+                "(per read, as `as(quality(x), \"matrix\")` numbers them) are identical."),
+          length(candidates), length(files)),
   "",
-  sprintf(paste("**%d of %d files equal**; %d refused by both, %d by ShortRead alone, %d",
-                "differ. tolp found %d Phred+64 files, ShortRead %d SFastqQuality."),
-          sum(table$equal == "yes"), nrow(table), sum(table$equal == "both refuse"),
-          sum(table$equal == "ShortRead refuses"), sum(table$equal == "no"),
-          sum(table$tolp == "Phred+64"), sum(table$shortread == "SFastqQuality")),
+  sprintf(paste("**%d of %d files equal**; %d refused by both, %d by ShortRead alone, %d by",
+                "tolp alone, %d differ. tolp found %d Phred+64 files, ShortRead %d SFastqQuality;",
+                "the two agree on the encoding of every file both read."),
+          count_of(table, "yes"), nrow(table), count_of(table, "both refuse"),
+          count_of(table, "ShortRead refuses"), count_of(table, "tolp refuses"),
+          count_of(table, "no"), sum(table$tolp == "Phred+64"),
+          sum(table$shortread == "SFastqQuality")),
   "",
-  "| file | reads | tolp found | ShortRead's class | equal | note |",
-  "| --- | ---: | --- | --- | --- | --- |",
-  sprintf("| `%s` | %s | %s | %s | %s | %s |", table$file,
+  "| package | files | equal | both refuse | ShortRead refuses | tolp refuses | differ | Phred+64 |",
+  "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |",
+  unlist(by_package),
+  "",
+  "| file | package | reads | tolp found | ShortRead's class | equal | note |",
+  "| --- | --- | ---: | --- | --- | --- | --- |",
+  sprintf("| `%s` | %s | %s | %s | %s | %s | %s |", table$file, table$package,
           ifelse(is.na(table$reads), "", table$reads), table$tolp, table$shortread,
           table$equal, table$note),
   "",
   "## Notes",
   "",
-  paste("- `solexa.fastq` is Solexa+64 with scores -5 to -1 (`;` to `?`). ShortRead keeps them",
-        "negative in its SFastqQuality; tolp reads Solexa+64 as Phred+64 as ShortRead does,",
-        "but Phred+33 holds no score below 0, so those five become 0 (`!`). Every other",
-        "score of the file is equal."),
-  paste("- The files both refuse are faulty on purpose (ShortRead's unit-test cases): a",
-        "letter that is no base (tolp reads it as a data frame, but a DNAStringSet cannot",
-        "hold it), a quality shorter than its sequence, a record cut after its first line."),
+  paste("- Solexa+64 files (ShortRead's `solexa.fastq`, EMBOSS's `fastqall.solexa`,",
+        "Biopython's `solexa_*` and `*_as_solexa*`) hold scores -5 to -1 (`;` to `?`).",
+        "ShortRead keeps them negative in its SFastqQuality; tolp reads Solexa+64 as",
+        "Phred+64 as ShortRead does, but Phred+33 holds no score below 0, so those become",
+        "0 (`!`). Every other score of these files is equal."),
+  paste("- SeqPrep's `multiplex_bad_contam_*.fq.gz` write an unknown base as `.` (early",
+        "Illumina pipelines). tolp keeps the `.`, which a DNAStringSet holds; ShortRead",
+        "turns it into `-`. Ids and scores are equal, and so is every other letter."),
+  paste("- The files both refuse are faulty on purpose (the unit-test cases of ShortRead,",
+        "Biopython, filtlong, EMBOSS): a letter that is no DNA base (`X`, RNA's `U`, a",
+        "space; tolp reads them as a data frame, but a DNAStringSet cannot hold them), a",
+        "quality shorter or longer than its sequence, a NUL byte, a line too many, a",
+        "record cut short, records whose sequence and quality wrap over several lines",
+        "(Biopython's `wrapping_original_sanger`, `longreads_original_sanger` and",
+        "`tricky.fastq`; their `*_as_*` copies do not wrap), and EMBOSS's `intall.fastq`,",
+        "whose qualities are written as numbers."),
+  paste("- bzip2 input (screed's `test.fastq.bz2`) is read by neither: tolp takes gzip,",
+        "BGZF and plain text, ShortRead gzip and plain text."),
   paste("- fastqc's `example.fastq` ends with an empty line, which tolp accepts at the end",
-        "of a file and ShortRead refuses."),
+        "of a file and ShortRead refuses. ShortRead also refuses Biopython's",
+        "`error_qual_space` and `error_qual_tab` (a space or tab in a quality line), which",
+        "tolp reads, the byte kept as a score below 0."),
+  paste("- Both read Biopython's other `error_qual_*` cases (a quality byte of ESC, VT,",
+        "US or DEL) and `error_diff_ids` (a '+' line naming another read) without an",
+        "error, and agree on them."),
   paste("- For a Phred+64 input, `tolp_read_fastq(as = \"ShortReadQ\")` returns a",
         "FastqQuality of the converted Phred+33 characters; ShortRead returns an",
         "SFastqQuality of the file's own characters. Their numeric scores are the same."),

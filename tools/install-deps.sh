@@ -14,6 +14,14 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(seqkit pigz isal xz-utils time cutadapt fastp flash fastqc ea-utils axe-demultiplexer
              bbmap)
+  # FASTQ files that Debian packages ship (examples and test data of peer
+  # tools), read by bench/shortread_encodings.R; each package is small.
+  packages+=(seqkit-examples adapterremoval-examples any2fasta-examples artfastqgenerator-examples
+             bowtie2-examples bwa emboss-test filtlong-data gasic-examples kallisto-examples
+             mindthegap-examples minia prinseq-lite-examples python-biopython-doc python-pysam-tests
+             python3-screed qcat-examples rapmap-example-data samtools-test seqprep-data seqtk
+             shovill-examples spades staden-io-lib-examples trimmomatic umis-examples
+             unicycler-data velvet-tests)
 fi
 
 missing=()

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "io/input_reader.h"
+#include "io/read_cache.h"
 #include "io/reader.h"
 
 namespace tolp_internal {
@@ -25,9 +25,9 @@ class PrefetchedReader : public IReader {
   // failure is kept and thrown by read_block where the input would have
   // thrown it, after the reads before it, so a run fails at the same read
   // with the same message as without the cache.
-  size_t prefetch(size_t n);
+  size_t prefetch(size_t n) { return cache_.take(input_.reader(), n); }
   // The reads taken so far and not yet handed out.
-  const std::vector<tolp::Read>& prefetched() const { return cache_; }
+  const std::vector<tolp::Read>& prefetched() const { return cache_.reads(); }
 
   // The cached reads first, then the input's.
   void read_block(std::vector<tolp::Read>& reads, size_t n) override;
@@ -44,10 +44,7 @@ class PrefetchedReader : public IReader {
   void check_drained() const;
 
   InputReader input_;
-  std::vector<tolp::Read> cache_;
-  size_t next_ = 0;             // first read of cache_ not yet handed out
-  bool ended_ = false;          // prefetch got fewer reads than asked
-  std::exception_ptr failure_;  // what ended prefetching, to throw in turn
+  ReadCache cache_;
 };
 
 }  // namespace tolp_internal

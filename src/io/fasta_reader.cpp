@@ -13,21 +13,7 @@ FastaReader::FastaReader(std::string source, std::unique_ptr<IReader> text)
     : IReader(std::move(source)), text_(std::move(text)) {}
 
 void FastaReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
-  // Reuses the strings of the reads already there, keeping their capacity.
-  size_t count = 0;
-  try {
-    while (count < n) {
-      if (count == reads.size()) reads.emplace_back();
-      if (!next_record(reads[count])) break;
-      ++count;
-    }
-  } catch (...) {
-    reads.resize(count);
-    count_delivered(count);
-    throw;
-  }
-  reads.resize(count);
-  count_delivered(count);
+  fill_block(reads, n, [this](tolp::Read& read) { return next_record(read); });
 }
 
 bool FastaReader::find_first_header() {

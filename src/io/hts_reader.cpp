@@ -169,21 +169,7 @@ uint64_t HtsReader::bytes_consumed() const {
 }
 
 void HtsReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
-  // Reuses the strings of the reads already there, keeping their capacity.
-  size_t count = 0;
-  try {
-    while (count < n) {
-      if (count == reads.size()) reads.emplace_back();
-      if (!next_read(reads[count])) break;
-      ++count;
-    }
-  } catch (...) {
-    reads.resize(count);
-    count_delivered(count);
-    throw;
-  }
-  reads.resize(count);
-  count_delivered(count);
+  fill_block(reads, n, [this](tolp::Read& read) { return next_read(read); });
 }
 
 bool HtsReader::next_read(tolp::Read& read) {

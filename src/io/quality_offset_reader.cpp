@@ -1,11 +1,9 @@
 #include "io/quality_offset_reader.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "core/errors.h"
-#include "core/reused_string.h"
 #include "io/fastq_faults.h"
 
 namespace tolp_internal {
@@ -23,11 +21,6 @@ constexpr unsigned char kPhred64ToPhred33 = 64 - 33;
 // ask for as many as the bases left would hold were they as long as the
 // longest seen.
 constexpr size_t kFirstSamplePiece = 16;
-
-void append_moved(std::vector<tolp::Read>& to, std::vector<tolp::Read>& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-  from.clear();
-}
 
 std::string shown(unsigned char character) {
   if (character >= ' ' && character <= '~') return std::string("'") + char(character) + "'";
@@ -97,41 +90,31 @@ void QualityOffsetReader::take_sample(size_t asked) {
   uint64_t bases = 0;
   uint64_t longest = 1;
   size_t piece = stream_ ? asked : kFirstSamplePiece;
-  std::vector<tolp::Read> got;
-  while (sample_.size() < limit) {
-    const size_t wanted = std::min(piece, limit - sample_.size());
-    try {
-      text_->read_block(got, wanted);
-    } catch (...) {
-      // The reads before the fault are handed out first, so the input
-      // fails at the same record as without the sample.
-      failure_ = std::current_exception();
-    }
-    const size_t count = got.size();
-    for (const tolp::Read& read : got) {
-      bases += read.sequence.size();
-      longest = std::max<uint64_t>(longest, read.sequence.size());
-    }
-    append_moved(sample_, got);
-    if (failure_) break;
-    if (count < wanted) {
-      ended_ = true;
-      break;
+  std::vector<tolp::Read>& sample = sample_.reads();
+  while (sample.size() < limit) {
+    const size_t wanted = std::min(piece, limit - sample.size());
+    const size_t first = sample.size();
+    // A fault of the text is kept and thrown after the reads before it, so
+    // the input fails at the same record as without the sample.
+    if (sample_.take(*text_, wanted) < wanted) break;
+    for (size_t i = first; i < sample.size(); ++i) {
+      bases += sample[i].sequence.size();
+      longest = std::max<uint64_t>(longest, sample[i].sequence.size());
     }
     if (bases >= kEncodingSampleBases && !stream_) break;
     piece = static_cast<size_t>(std::max<uint64_t>(1, (kEncodingSampleBases - bases) / longest));
   }
-  records_read_ = sample_.size();
+  records_read_ = sample.size();
   if (encoding_ == QualityEncoding::automatic) {
-    encoding_ = detected_quality_encoding(sample_);
+    encoding_ = detected_quality_encoding(sample);
     detected_ = true;
   }
   if (encoding_ != QualityEncoding::phred64) return;
   try {
-    convert_phred64(sample_, 0, 0, source(), how());
+    convert_phred64(sample, 0, 0, source(), how());
   } catch (...) {
     // It lies before whatever stopped the sample.
-    failure_ = std::current_exception();
+    sample_.fail(std::current_exception());
   }
 }
 
@@ -160,39 +143,9 @@ void QualityOffsetReader::read_block(std::vector<tolp::Read>& reads, size_t n) {
     return;
   }
   if (!sampled_) take_sample(n);
-  if (next_ == sample_.size() && !failure_) {
-    // A text that ended while sampling is not asked again.
-    if (ended_)
-      reads.clear();
-    else
-      read_converted(reads, n);
-    return;
-  }
-  // Copied, not moved: the caller's strings keep their capacity, as a
-  // recycled block's do when the text reader fills it.
-  const size_t taken = std::min(n, sample_.size() - next_);
-  reads.resize(taken);
-  for (size_t i = 0; i < taken; ++i) copy_read_reused(reads[i], sample_[next_ + i]);
-  next_ += taken;
-  if (next_ == sample_.size()) {
-    std::vector<tolp::Read>().swap(sample_);
-    next_ = 0;
-  }
-  if (taken == n) return;
-  if (failure_) {
-    const std::exception_ptr failure = failure_;
-    failure_ = nullptr;
-    std::rethrow_exception(failure);
-  }
-  if (ended_) return;
-  std::vector<tolp::Read> rest;
-  try {
-    read_converted(rest, n - taken);
-  } catch (...) {
-    append_moved(reads, rest);
-    throw;
-  }
-  append_moved(reads, rest);
+  sample_.serve(reads, n, [this](std::vector<tolp::Read>& more, size_t k) {
+    read_converted(more, k);
+  });
 }
 
 }  // namespace tolp_internal

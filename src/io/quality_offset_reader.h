@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/quality_encoding.h"
+#include "io/read_cache.h"
 #include "io/reader.h"
 
 namespace tolp_internal {
@@ -96,10 +97,7 @@ class QualityOffsetReader : public IReader {
   bool stream_;
   bool detected_ = false;       // encoding_ was found, not given
   bool sampled_ = false;        // take_sample has run
-  std::vector<tolp::Read> sample_;
-  size_t next_ = 0;             // first read of sample_ not yet handed out
-  bool ended_ = false;          // the text ended while sampling
-  std::exception_ptr failure_;  // what ended sampling, thrown in turn
+  ReadCache sample_;            // the first records, handed out first
   uint64_t records_read_ = 0;   // records taken from the text so far
 };
 

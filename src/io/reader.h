@@ -70,6 +70,27 @@ class IReader {
   // first line that is not empty, and the empty line is a bad record start.
   // Takes the lines it looks at (counted in lines_parsed_).
   bool only_empty_lines_follow();
+  // The read_block of a reader that makes one record at a time:
+  // `next(read)` fills a read and returns false at the end of the input.
+  // Reuses the strings of the reads already in `reads`, keeping their
+  // capacity; on a throw, the reads made before it stay and are counted.
+  template <typename NextRecord>
+  void fill_block(std::vector<tolp::Read>& reads, size_t n, NextRecord next) {
+    size_t count = 0;
+    try {
+      while (count < n) {
+        if (count == reads.size()) reads.emplace_back();
+        if (!next(reads[count])) break;
+        ++count;
+      }
+    } catch (...) {
+      reads.resize(count);
+      count_delivered(count);
+      throw;
+    }
+    reads.resize(count);
+    count_delivered(count);
+  }
 
   // Lines the FASTQ parsers have taken from the input, shared by every
   // parsing path of a reader so that line numbers stay right when blocks
