@@ -8,6 +8,7 @@
 #include <zstd.h>
 
 #include "container/block_format.h"
+#include "core/errors.h"
 #include "io/magic_prefix.h"
 
 namespace tolp_internal {
@@ -104,6 +105,18 @@ PathFormat format_of_head(const std::string& head) {
   if (starts_with(head, "@HD\t", 4)) return PathFormat::sam;
   if (starts_with(head, ">", 1)) return PathFormat::fasta;
   return PathFormat::fastq;
+}
+
+void refuse_unread_compression(const std::string& head, const std::string& path) {
+  const char* name = nullptr;
+  if (head.size() >= 4 && head.compare(0, 3, "BZh") == 0 && head[3] >= '1' && head[3] <= '9')
+    name = "bzip2";
+  else if (head.size() >= 4 && head.compare(0, 4, "\xFD" "7zX") == 0)
+    name = "xz";
+  if (name)
+    throw FormatError(std::string(name) + " input is not read; decompress it first, or use gzip " +
+                          "or Zstandard: " + path,
+                      path);
 }
 
 }  // namespace tolp_internal

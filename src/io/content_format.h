@@ -36,6 +36,11 @@ size_t content_head_size(const std::string& head);
 // to hold any signature (the FASTQ reader then says what is wrong with it).
 PathFormat format_of_head(const std::string& head);
 
+// Throws a FormatError naming `path` when `head` begins with the signature
+// of a compression that is not read (bzip2, xz), which would otherwise
+// fail as a FASTQ record whose name line is binary.
+void refuse_unread_compression(const std::string& head, const std::string& path);
+
 }  // namespace tolp_internal
 
 #endif

@@ -21,6 +21,19 @@ TruncatedInputError incomplete_record_fault(const std::string& source, size_t li
   return TruncatedInputError(fastq_fault(kIncompleteRecord, source, line_number), source);
 }
 
+namespace {
+
+// The first byte of `quality` that is no quality character, as a message
+// shows it: its number, since it does not print.
+std::string shown_byte(std::string_view quality) {
+  for (const char c : quality)
+    if (!qualities_in_range(std::string_view(&c, 1)))
+      return "byte " + std::to_string(static_cast<unsigned>(static_cast<unsigned char>(c)));
+  return "none";
+}
+
+}  // namespace
+
 std::exception_ptr record_fault(const RecordCheck& check, const RecordLines& lines,
                                 const std::string& source, size_t first_line) {
   const size_t line = first_line + static_cast<size_t>(check.line);
@@ -37,6 +50,8 @@ std::exception_ptr record_fault(const RecordCheck& check, const RecordLines& lin
     case RecordCheck::lengths_differ:
       return malformed(std::string(kLengthsDiffer) + ": " + std::to_string(lines[1].size()) +
                        " and " + std::to_string(lines[3].size()));
+    case RecordCheck::bad_quality:
+      return malformed(std::string(kQualityOutOfRange) + ": " + shown_byte(lines[3]));
     case RecordCheck::none:
       break;
   }

@@ -34,6 +34,20 @@ constexpr const char* kNulByte = "NUL byte in FASTQ record";
 // The quality line must have one character per base; the message goes on
 // with the two lengths.
 constexpr const char* kLengthsDiffer = "FASTQ sequence and quality lengths differ";
+// Quality characters run from '!' (score 0 in Phred+33) to '~': a byte
+// outside (a space, a tab, an escape, DEL) is no score in any encoding, and
+// taking it would give a negative or meaningless one. The message goes on
+// with the byte.
+constexpr const char* kQualityOutOfRange = "FASTQ quality character outside '!' to '~'";
+
+// Whether every byte of `quality` is a quality character; one branch-free
+// pass, which the compiler vectorises.
+inline bool qualities_in_range(std::string_view quality) {
+  unsigned char outside = 0;
+  for (const char c : quality)
+    outside |= static_cast<unsigned char>(static_cast<unsigned char>(c - '!') > '~' - '!');
+  return outside == 0;
+}
 
 // `what` + " (" + source + ", line " + line + ")".
 std::string fastq_fault(const std::string& what, const std::string& source, size_t line);
@@ -58,7 +72,7 @@ using RecordLines = std::array<std::string_view, 4>;
 // What is wrong with such a record, if anything, and on which of its lines
 // (0 to 3).
 struct RecordCheck {
-  enum Defect { none, no_separator, nul_byte, cut_quality, lengths_differ };
+  enum Defect { none, no_separator, nul_byte, cut_quality, lengths_differ, bad_quality };
   Defect defect = none;
   int line = 0;
   explicit operator bool() const { return defect != none; }
@@ -66,7 +80,8 @@ struct RecordCheck {
 
 // The first defect of a record whose name line was found to start with
 // '@': the separator, then a NUL byte (on the first line that holds one),
-// then a last line cut short, then the lengths. `quality_ended`: the
+// then a last line cut short, then the lengths, then a quality byte out of
+// range. `quality_ended`: the
 // quality line ended with '\n'. `nul_free`: the caller knows that no line
 // holds a NUL byte, so none is looked for; else each line is scanned once.
 inline RecordCheck check_record(const RecordLines& lines, bool quality_ended, bool nul_free) {
@@ -79,6 +94,7 @@ inline RecordCheck check_record(const RecordLines& lines, bool quality_ended, bo
   if (cut_inside_quality(quality_ended, lines[3].size(), lines[1].size()))
     return {RecordCheck::cut_quality, 3};
   if (lines[1].size() != lines[3].size()) return {RecordCheck::lengths_differ, 3};
+  if (!qualities_in_range(lines[3])) return {RecordCheck::bad_quality, 3};
   return {};
 }
 

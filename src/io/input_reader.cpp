@@ -62,6 +62,7 @@ std::unique_ptr<IReader> open_by_content(const std::string& path, bool parallel_
   if (is_fifo_path(path) && !tolp_fifo_supported())
     throw ArgumentError("FIFO inputs are unavailable on this platform");
   PeekedFile peeked = peek_content(path);
+  refuse_unread_compression(peeked.head, path);
   const PathFormat content = format_of_head(peeked.head);
   // Standard input redirected from a file is a file, but its name says
   // nothing of what it holds either.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/path_format.h"
 #include "io/content_format.h"
 #include "io/input_reader.h"
@@ -157,6 +158,38 @@ TEST(ContentFormat, StreamsDecodeWithoutLosingTheBytesLookedAt) {
         EXPECT_EQ(got, expected) << content.name << ", first write " << first
                                  << (parallel ? ", parallel" : "");
       }
+}
+
+TEST(ContentFormat, CompressionsThatAreNotReadAreRefusedByName) {
+  TempDir dir;
+  const struct {
+    const char* what;
+    std::string head;
+    const char* message;  // empty: not refused
+  } cases[] = {
+      {"bzip2", "BZh91AY&SY", "bzip2 input is not read"},
+      {"xz", std::string("\xFD" "7zXZ\0", 6), "xz input is not read"},
+      {"FASTQ", "@BZh9\nA\n+\nI\n", ""},
+      {"'BZh' without a level", "BZhx", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.message) {
+      try {
+        tolp_internal::refuse_unread_compression(c.head, "in.fq");
+        ADD_FAILURE() << "not refused";
+      } catch (const tolp_internal::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("in.fq"), std::string::npos);
+      }
+    } else {
+      EXPECT_NO_THROW(tolp_internal::refuse_unread_compression(c.head, "in.fq"));
+    }
+  }
+  // Through the reader: a bzip2 file under a FASTQ name says what it is.
+  const std::string path = dir.path("reads.fastq");
+  tolp_test::write_file(path, "BZh91AY&SY\x01\x02");
+  EXPECT_THROW(tolp_internal::InputReader reader(path), tolp_internal::FormatError);
 }
 
 TEST(ContentFormat, PeekReturnsTheHeadAndLeavesTheRest) {

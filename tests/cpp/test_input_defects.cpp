@@ -86,6 +86,7 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
   const char* const no_plus = "FASTQ separator line does not start with '+'";
   const char* const nul = "NUL byte in FASTQ record";
   const std::string differ = "FASTQ sequence and quality lengths differ: ";
+  const std::string outside = "FASTQ quality character outside '!' to '~': byte ";
   struct Defect {
     const char* label;
     std::string tail;           // follows the good records
@@ -120,6 +121,13 @@ TEST(InputDefects, EveryReaderAndParserFailsAtTheSameLineOrReadsTheSame) {
       {"NUL in the quality", std::string("@t\nACGT\n+\nII\0I\n", 16), {}, nul, 4},
       {"NUL in a last quality without newline", std::string("@t\nACGT\n+\nII\0I", 15), {},
        nul, 4},
+      {"a space in the quality", "@t\nACGT\n+\nII I\n", {}, outside + "32", 4},
+      {"a tab in the quality", "@t\nACGT\n+\nI\tII\n", {}, outside + "9", 4},
+      {"an escape in a last quality without newline", "@t\nACGT\n+\nII\x1bI", {},
+       outside + "27", 4},
+      {"DEL in the quality of the second record", "@t\nA\n+\nI\n@u\nAC\n+\n~\x7f\n",
+       {{"t", "A", "I"}}, outside + "127", 8},
+      {"a byte above 127 in the quality", "@t\nAC\n+\nI\xc3\n", {}, outside + "195", 4},
       {"CR LF in some lines", "@t\r\nACGT\n+\r\nIIII\n@u\nA\r\n+\nI\r\n",
        {{"t", "ACGT", "IIII"}, {"u", "A", "I"}}, "", 0},
       {"CR LF without a final newline", "@t\r\nACGT\r\n+\r\nIIII", {{"t", "ACGT", "IIII"}}, "", 0},
