@@ -28,6 +28,25 @@ same_files() {
   done < <(cd "$1" && find . -type f)
 }
 
+# Converts FILE, fed through VIA, into OUT at THREADS threads: VIA "-" or
+# /dev/stdin is a pipe into standard input, any other name a named pipe of
+# that name in $work. The status is the program's.
+convert_through_stream() {
+  local via=$1 file=$2 threads=$3 out=$4 status
+  rm -f "$out"
+  case $via in
+    -|/dev/stdin)
+      cat "$file" | "$tolp" convert "$via" -o "$out" --threads "$threads" ;;
+    *)
+      rm -f "$work/$via" && mkfifo "$work/$via" || return 1
+      cat "$file" > "$work/$via" &
+      "$tolp" convert "$work/$via" -o "$out" --threads "$threads"
+      status=$?
+      wait
+      return $status ;;
+  esac
+}
+
 for script in "$here"/test_*.sh; do
   # shellcheck source=/dev/null
   source "$script"

@@ -35,17 +35,7 @@ alignment_cram_named.fastq from_named_cram.fastq 3
 CASES
 
   alignment_through_stream() {
-    local via=$1 file=$2 threads=$3
-    rm -f "$work/streamed_alignment.fastq"
-    case $via in
-      -|/dev/stdin)
-        cat "$file" | "$tolp" convert "$via" -o "$work/streamed_alignment.fastq" --threads "$threads" ;;
-      *)
-        rm -f "$work/$via" && mkfifo "$work/$via" || return 1
-        cat "$file" > "$work/$via" &
-        "$tolp" convert "$work/$via" -o "$work/streamed_alignment.fastq" --threads "$threads"
-        wait ;;
-    esac || return 1
+    convert_through_stream "$1" "$2" "$3" "$work/streamed_alignment.fastq" || return 1
     cmp "$alignment_fastq" "$work/streamed_alignment.fastq"
   }
   while read -r via file threads; do

@@ -40,17 +40,7 @@ check "stdin paired with a file" paired_from_stdin
 # named pipe called NAME) and must come out as R1's plain text.
 zstd -q -c "$plain_r1" > "$work/streams_r1.zst"
 read_through_stream() {
-  local via=$1 file=$2 threads=$3
-  rm -f "$work/streamed.fastq"
-  case $via in
-    -|/dev/stdin)
-      cat "$file" | "$tolp" convert "$via" -o "$work/streamed.fastq" --threads "$threads" ;;
-    *)
-      rm -f "$work/$via" && mkfifo "$work/$via" || return 1
-      cat "$file" > "$work/$via" &
-      "$tolp" convert "$work/$via" -o "$work/streamed.fastq" --threads "$threads"
-      wait ;;
-  esac || return 1
+  convert_through_stream "$1" "$2" "$3" "$work/streamed.fastq" || return 1
   cmp "$plain_r1" "$work/streamed.fastq"
 }
 while read -r via file threads; do
@@ -130,17 +120,7 @@ gzip -dc "$R1" | awk 'NR % 4 == 1 { print ">" substr($0, 2) } NR % 4 == 2' > "$s
 gzip -c "$stream_fasta" > "$stream_fasta.gz"
 zstd -q -c "$stream_fasta" > "$stream_fasta.zst"
 fasta_through_stream() {
-  local via=$1 file=$2 threads=$3
-  rm -f "$work/streamed.fa"
-  case $via in
-    -|/dev/stdin)
-      cat "$file" | "$tolp" convert "$via" -o "$work/streamed.fa" --threads "$threads" ;;
-    *)
-      rm -f "$work/$via" && mkfifo "$work/$via" || return 1
-      cat "$file" > "$work/$via" &
-      "$tolp" convert "$work/$via" -o "$work/streamed.fa" --threads "$threads"
-      wait ;;
-  esac || return 1
+  convert_through_stream "$1" "$2" "$3" "$work/streamed.fa" || return 1
   cmp "$stream_fasta" "$work/streamed.fa"
 }
 # The operations that read qualities, and the outputs that keep them,
