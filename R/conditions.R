@@ -11,7 +11,7 @@
 #' | first classes | the failure |
 #' | --- | --- |
 #' | `tolp_open_error`, `tolp_error` | an input or output could not be opened or created (missing file, missing folder, no permission, a `.mem` key that does not exist), or the system refused to read an input (a folder given as a file, an I/O error) |
-#' | `tolp_format_error`, `tolp_error` | an input is malformed: a FASTQ record that does not start with `@`, whose third line does not start with `+`, whose sequence and quality differ in length or that holds a NUL byte, an empty line before the last record, damaged gzip, Zstandard or `.tolp` bytes, a CRC-32 or content checksum that differs |
+#' | `tolp_format_error`, `tolp_error` | an input is malformed: a FASTQ record that does not start with `@`, whose third line does not start with `+`, whose sequence and quality differ in length, whose quality holds a byte outside `!` to `~` or that holds a NUL byte, a bzip2 or xz input, an empty line before the last record, damaged gzip, Zstandard or `.tolp` bytes, a CRC-32 or content checksum that differs |
 #' | `tolp_truncated_input_error`, `tolp_format_error`, `tolp_error` | an input ends too early: a FASTQ record without all its lines, a cut gzip member, Zstandard frame or `.tolp` block. A cut input is a malformed one, so a `tolp_format_error` handler catches it too |
 #' | `tolp_write_error`, `tolp_error` | writing, flushing, closing or renaming an output failed (a full disk, a device that takes no data) |
 #'

@@ -23,7 +23,7 @@ does not know it).
 \tabular{ll}{
    first classes \tab the failure \cr
    \code{tolp_open_error}, \code{tolp_error} \tab an input or output could not be opened or created (missing file, missing folder, no permission, a \code{.mem} key that does not exist), or the system refused to read an input (a folder given as a file, an I/O error) \cr
-   \code{tolp_format_error}, \code{tolp_error} \tab an input is malformed: a FASTQ record that does not start with \code{@}, whose third line does not start with \code{+}, whose sequence and quality differ in length or that holds a NUL byte, an empty line before the last record, damaged gzip, Zstandard or \code{.tolp} bytes, a CRC-32 or content checksum that differs \cr
+   \code{tolp_format_error}, \code{tolp_error} \tab an input is malformed: a FASTQ record that does not start with \code{@}, whose third line does not start with \code{+}, whose sequence and quality differ in length, whose quality holds a byte outside \code{!} to \code{~} or that holds a NUL byte, a bzip2 or xz input, an empty line before the last record, damaged gzip, Zstandard or \code{.tolp} bytes, a CRC-32 or content checksum that differs \cr
    \code{tolp_truncated_input_error}, \code{tolp_format_error}, \code{tolp_error} \tab an input ends too early: a FASTQ record without all its lines, a cut gzip member, Zstandard frame or \code{.tolp} block. A cut input is a malformed one, so a \code{tolp_format_error} handler catches it too \cr
    \code{tolp_write_error}, \code{tolp_error} \tab writing, flushing, closing or renaming an output failed (a full disk, a device that takes no data) \cr
 }
