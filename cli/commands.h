@@ -20,6 +20,7 @@ void add_merge_command(CLI::App& app);
 void add_trim_5p_command(CLI::App& app);
 void add_count_command(CLI::App& app);
 void add_report_command(CLI::App& app);
+void add_sample_sheet_command(CLI::App& app);
 
 }  // namespace tolp_cli
 

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   tolp_cli::add_trim_5p_command(app);
   tolp_cli::add_count_command(app);
   tolp_cli::add_report_command(app);
+  tolp_cli::add_sample_sheet_command(app);
   int status = parse_and_run(app, argc, argv);
   // Whatever reached standard output must have got through, to the end.
   const int relay_error = tolp_cli::finish_standard_output();

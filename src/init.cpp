@@ -64,6 +64,7 @@ const R_CallMethodDef call_entries[] = {
     {"_tolp_rcpp_tolp_qc_limits", as_dl_func(&_tolp_rcpp_tolp_qc_limits), 1},
     {"_tolp_rcpp_tolp_qc_flags", as_dl_func(&_tolp_rcpp_tolp_qc_flags), 2},
     {"_tolp_rcpp_tolp_detailed_summary", as_dl_func(&_tolp_rcpp_tolp_detailed_summary), 7},
+    {"_tolp_rcpp_tolp_sample_sheet", as_dl_func(&_tolp_rcpp_tolp_sample_sheet), 3},
     {nullptr, nullptr, 0}};
 
 }  // namespace

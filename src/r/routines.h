@@ -53,6 +53,7 @@ SEXP _tolp_rcpp_json_scalars(SEXP);
 SEXP _tolp_rcpp_tolp_qc_limits(SEXP);
 SEXP _tolp_rcpp_tolp_qc_flags(SEXP, SEXP);
 SEXP _tolp_rcpp_tolp_detailed_summary(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _tolp_rcpp_tolp_sample_sheet(SEXP, SEXP, SEXP);
 }
 
 #endif

@@ -21,8 +21,8 @@ test_that("the routine table is complete and in order", {
              "_tolp_rcpp_tolp_check_side_files", "_tolp_rcpp_tolp_write_side_files",
              "_tolp_rcpp_tolp_remove_outputs", "_tolp_rcpp_json_scalars",
              "_tolp_rcpp_tolp_qc_limits", "_tolp_rcpp_tolp_qc_flags",
-             "_tolp_rcpp_tolp_detailed_summary"),
-    args = c(6L, 5L, 12L, 4L, 4L, 7L, 6L, 10L, 7L, 5L, 3L, 2L, 1L, 1L, 1L, 2L, 7L),
+             "_tolp_rcpp_tolp_detailed_summary", "_tolp_rcpp_tolp_sample_sheet"),
+    args = c(6L, 5L, 12L, 4L, 4L, 7L, 6L, 10L, 7L, 5L, 3L, 2L, 1L, 1L, 1L, 2L, 7L, 3L),
     stringsAsFactors = FALSE)
   expected <- rbind(expected, additions)
   routines <- getDLLRegisteredRoutines("tolp")
