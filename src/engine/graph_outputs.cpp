@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include <tbb/global_control.h>
 #include <tbb/task_group.h>
 
 #include "core/path_format.h"
+#include "core/run_threads.h"
 #include "core/sequence.h"
 #include "engine/heap_policy.h"
 #include "engine/serial_router.h"
@@ -49,8 +49,7 @@ std::shared_ptr<EncodeJob> GraphOutput::next_job() {
 
 FastqGraphOutput::FastqGraphOutput(FastqWriter writer) : writer_(std::move(writer)) {
   // A writer that compresses by itself gets as many threads as the run.
-  writer_.compress_on(static_cast<int>(
-      tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
+  writer_.compress_on(static_cast<int>(run_thread_count()));
 }
 
 void FastqGraphOutput::encode(EncodeJob& job) {

@@ -37,12 +37,11 @@ void OutputOpener::claim(const std::vector<NamedOutput>& named) {
 
 OpenedOutput OutputOpener::open(const std::string& path) {
   identities_.claim(path);
-  // A FASTA read has no quality, so only a FASTA output can hold it.
-  if (!is_fasta_path(path)) {
-    require_qualities(input_paths_, "writing " + path);
-    if (!without_qualities_.empty())
-      refuse_missing_qualities("writing " + path, without_qualities_.front());
-  }
+  // A FASTA read has no quality, so only a FASTA output can hold it. The
+  // inputs without qualities are known from their readers, FASTA by name
+  // and FASTA streams by content alike.
+  if (!is_fasta_path(path) && !without_qualities_.empty())
+    refuse_missing_qualities("writing " + path, without_qualities_.front());
   OpenedOutput opened;
   if (is_mem_key(path)) {
     refuse_mem_input_as_output(input_paths_, path);

@@ -25,8 +25,9 @@ struct OpenedOutput {
 
 class OutputOpener {
  public:
-  // `without_qualities`: the inputs found to have no qualities once open
-  // (RunInputs), refused like FASTA paths by every output that keeps them.
+  // `without_qualities`: the inputs whose readers have no qualities
+  // (RunInputs: FASTA by name or by content), refused by every output
+  // that keeps qualities.
   OutputOpener(const tolp::TolpRunConfig& config, MemStore& store,
                const std::vector<std::string>& inputs,
                const std::vector<std::string>& without_qualities);

@@ -5,6 +5,7 @@
 #include <tbb/global_control.h>
 
 #include "core/errors.h"
+#include "core/run_threads.h"
 #include "engine/graph_wait.h"
 #include "engine/serial_engine.h"
 
@@ -48,9 +49,7 @@ TolpRunGraph::TolpRunGraph(const std::vector<std::string>& inputs, RunInputs ope
       last_block_(initial_last_block(config_)),
       kernel_(kernel ? std::move(*kernel) : BlockKernel()),
       pool_(BlockPool::create()),
-      in_flight_(blocks_in_flight(
-          tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism),
-          opened.block_bases)),
+      in_flight_(blocks_in_flight(run_thread_count(), opened.block_bases)),
       outputs_(graph_, config_, store, inputs, opened.without_qualities, named, in_flight_),
       limiter_(graph_, in_flight_.tokens),
       leader_(graph_, 1, [this](Token) { return leader_body(); }),

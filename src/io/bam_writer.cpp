@@ -141,7 +141,7 @@ void BamWriter::write(const tolp::Read& read) {
   };
   for (size_t k = 0; k < kCommentTags.size(); ++k)
     if (parts.has_tag[k]) append(kCommentTags[k], parts.tags[k]);
-  if (parts.needs_comment) append("CO", parts.comment);
+  if (parts.needs_comment) append(kFreeTextTag, parts.comment);
 
   errno = 0;
   if (sam_write1(hts_.get(), header_.get(), record) < 0) fail_write();

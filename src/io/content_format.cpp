@@ -109,9 +109,9 @@ PathFormat format_of_head(const std::string& head) {
 
 void refuse_unread_compression(const std::string& head, const std::string& path) {
   const char* name = nullptr;
-  if (head.size() >= 4 && head.compare(0, 3, "BZh") == 0 && head[3] >= '1' && head[3] <= '9')
+  if (starts_with(head, "BZh", 3) && head.size() > 3 && head[3] >= '1' && head[3] <= '9')
     name = "bzip2";
-  else if (head.size() >= 4 && head.compare(0, 4, "\xFD" "7zX") == 0)
+  else if (starts_with(head, "\xFD" "7zX", 4))
     name = "xz";
   if (name)
     throw FormatError(std::string(name) + " input is not read; decompress it first, or use gzip " +

@@ -14,10 +14,9 @@
 
 #include <htslib/bgzf.h>
 #include <htslib/hfile.h>
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
 
 #include "core/errors.h"
+#include "core/run_threads.h"
 #include "io/alignment_comment.h"
 
 namespace tolp_internal {
@@ -127,11 +126,7 @@ void HtsReader::open(FileDescriptor file, bool parallel_decode) {
       throw FormatError("File does not appear to be valid SAM, BAM or CRAM: " + path_, path_);
   }
   if (parallel_decode) {
-    // The run's thread count caps oneTBB through global_control, which the
-    // arena's own concurrency does not show.
-    const int threads = static_cast<int>(std::min<size_t>(
-        static_cast<size_t>(tbb::this_task_arena::max_concurrency()),
-        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
+    const int threads = static_cast<int>(run_thread_count());
     if (threads > 1 && hts_set_threads(file_.get(), threads) != 0)
       throw OpenError(failure("cannot start htslib's threads"), path_);
   }

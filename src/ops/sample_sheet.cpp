@@ -163,11 +163,7 @@ void check_sample_name(const SampleSheet& sheet, const SampleSheetRow& row) {
   if (row.sample.size() > kMaxSampleNameBytes)
     throw ArgumentError(where + " is longer than " + std::to_string(kMaxSampleNameBytes) +
                         " bytes: " + quoted(row.sample.substr(0, 40)) + "...");
-  if (!is_safe_label(row.sample))
-    throw ArgumentError(where +
-                        " must be letters, digits, '.', '_' or '-', not starting with '.' (it "
-                        "becomes part of file names): " +
-                        quoted(row.sample));
+  check_safe_label(row.sample, where);
 }
 
 std::string combination_text(const SampleSheet& sheet, const SampleSheetRow& row) {

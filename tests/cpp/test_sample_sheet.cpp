@@ -118,7 +118,7 @@ TEST(SampleSheetCheck, RefusesUnsafeNamesAndBadIndexes) {
   expect_cases({
       {"path outside", "sample,i7\n../x,ACGT\n",
        "error: s.csv line 2: sample name must be letters, digits, '.', '_' or '-', not starting "
-       "with '.' (it becomes part of file names): \"../x\""},
+       "with '.': \"../x\""},
       {"hidden file", "sample,i7\n.x,ACGT\n", "error: s.csv line 2: sample name must be"},
       {"space", "sample,i7\na b,ACGT\n", "error: \"a b\""},
       {"slash", "sample,i7\na/b,ACGT\n", "error: \"a/b\""},
