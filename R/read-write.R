@@ -72,8 +72,9 @@ tolp_read_fastq <- function(input, n = NULL,
 #' as for any other operation.
 #'
 #' A name, sequence or quality may not be missing or contain a newline or a
-#' carriage return, and each quality is as long as its sequence; the reads
-#' are checked before anything is written. Reads without qualities (every
+#' carriage return, and each quality is as long as its sequence and made of
+#' the characters `!` to `~` (all that FASTQ readers take as scores); the
+#' reads are checked before anything is written. Reads without qualities (every
 #' quality empty, as [tolp_read_fastq()] returns the reads of a FASTA file)
 #' go through a temporary FASTA file instead, and can be written to FASTA
 #' outputs (`.fa`, `.fasta`, `.fna`) only.
@@ -156,5 +157,11 @@ check_writable_reads <- function(columns, fasta = FALSE) {
   if (!is.na(row)) {
     stop_argument(sprintf("`x` row %d has sequence and quality strings with different lengths",
                           row))
+  }
+  # What the FASTQ readers accept as a quality character, so that what is
+  # written can be read back.
+  row <- which(grepl("[^\\x21-\\x7e]", columns$quality, perl = TRUE, useBytes = TRUE))[1]
+  if (!is.na(row)) {
+    stop_argument(sprintf("`x` row %d has a quality character outside '!' to '~'", row))
   }
 }

@@ -9,7 +9,7 @@
 #' are data frames with columns `name`, `seq` and `qual` (more columns are
 #' ignored; `NULL` elements are skipped). A name, sequence or quality may
 #' not contain a newline or a carriage return, and each quality is as long
-#' as its sequence. The format of each output follows
+#' as its sequence and made of the characters `!` to `~`. The format of each output follows
 #' its ending, as for [tolp_convert()], and reads are written in the order
 #' returned, block after block.
 #'

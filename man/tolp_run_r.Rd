@@ -53,7 +53,7 @@ nothing) or a named list whose names are output paths and whose elements
 are data frames with columns \code{name}, \code{seq} and \code{qual} (more columns are
 ignored; \code{NULL} elements are skipped). A name, sequence or quality may
 not contain a newline or a carriage return, and each quality is as long
-as its sequence. The format of each output follows
+as its sequence and made of the characters \code{!} to \code{~}. The format of each output follows
 its ending, as for \code{\link[=tolp_convert]{tolp_convert()}}, and reads are written in the order
 returned, block after block.
 }

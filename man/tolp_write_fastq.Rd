@@ -33,8 +33,9 @@ as for any other operation.
 }
 \details{
 A name, sequence or quality may not be missing or contain a newline or a
-carriage return, and each quality is as long as its sequence; the reads
-are checked before anything is written. Reads without qualities (every
+carriage return, and each quality is as long as its sequence and made of
+the characters \code{!} to \code{~} (all that FASTQ readers take as scores); the
+reads are checked before anything is written. Reads without qualities (every
 quality empty, as \code{\link[=tolp_read_fastq]{tolp_read_fastq()}} returns the reads of a FASTA file)
 go through a temporary FASTA file instead, and can be written to FASTA
 outputs (\code{.fa}, \code{.fasta}, \code{.fna}) only.

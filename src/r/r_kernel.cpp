@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "io/fastq_faults.h"
 
 namespace tolp_internal {
 
@@ -146,6 +147,11 @@ std::vector<tolp::Read> r_kernel_dataframe_to_reads(SEXP element, const std::str
           "tolp_run_r kernel output '%s' has sequence and quality strings with different "
           "lengths in row %d",
           output, static_cast<long long>(i) + 1);
+    // What the FASTQ readers accept, so that what is written reads back.
+    if (!qualities_in_range(read.quality))
+      refuse_read("tolp_run_r kernel output '%s' has a quality character outside '!' to '~' in "
+                  "row %d",
+                  output, static_cast<long long>(i) + 1);
     reads.push_back(std::move(read));
   }
   return reads;

@@ -86,7 +86,11 @@ test_that("bad results fail with their messages and leave no output", {
          sprintf("tolp_run_r kernel output '%s' cannot contain NA reads", out)),
     list(function(r, p) { d <- df(r); d$seq <- "A"; stats::setNames(list(d), out) },
          sprintf(paste("tolp_run_r kernel output '%s' has sequence and quality strings",
-                       "with different lengths in row 1"), out)))
+                       "with different lengths in row 1"), out)),
+    list(function(r, p) {
+      d <- df(r); d$qual[1] <- sub("^.", " ", d$qual[1]); stats::setNames(list(d), out)
+    }, sprintf("tolp_run_r kernel output '%s' has a quality character outside '!' to '~' in row 1",
+               out)))
   for (case in cases) {
     calls <- 0
     fun <- function(r, p) {
